@@ -1,0 +1,354 @@
+#include "udf_belge.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace mirvane {
+namespace {
+
+bool xmlBoslugu(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+}
+
+bool adBasi(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+}
+
+bool adKarakteri(QChar c)
+{
+    return adBasi(c) || (c >= u'0' && c <= u'9') || c == u':' || c == u'.' || c == u'-';
+}
+
+// The element name after "<" or "</" and optional white space; the empty text
+// when none follows. Scanned by hand: it runs once for every token of a
+// document and a pattern match per tag is the slowest part of reading.
+QString etiketAdi(const QString &ham)
+{
+    qsizetype i = 1;
+    const qsizetype n = ham.size();
+    if (i < n && ham[i] == u'/')
+        ++i;
+    while (i < n && xmlBoslugu(ham[i]))
+        ++i;
+    if (i >= n || !adBasi(ham[i]))
+        return {};
+    const qsizetype bas = i;
+    while (i < n && adKarakteri(ham[i]))
+        ++i;
+    return ham.mid(bas, i - bas);
+}
+
+// Index of the ">" that ends the tag opened at i, quotes respected; -1 if none.
+qsizetype etiketSonu(QStringView metin, qsizetype i)
+{
+    QChar tirnak;
+    for (qsizetype k = i + 1; k < metin.size(); ++k) {
+        const QChar c = metin[k];
+        if (!tirnak.isNull()) {
+            if (c == tirnak)
+                tirnak = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            tirnak = c;
+        } else if (c == u'>') {
+            return k;
+        }
+    }
+    return -1;
+}
+
+QList<JetonRef> jetonla(QStringView govde)
+{
+    QList<JetonRef> jetonlar;
+    auto ekle = [&](QStringView ham, JTur tur) {
+        jetonlar.append(std::make_shared<Jeton>(ham.toString(), tur));
+    };
+    qsizetype c = 0;
+    while (c < govde.size()) {
+        const qsizetype k = govde.indexOf(u'<', c);
+        if (k < 0) {
+            ekle(govde.mid(c), JTur::metin);
+            break;
+        }
+        if (k > c)
+            ekle(govde.mid(c, k - c), JTur::metin);
+        if (govde.mid(k).startsWith(u"<!--")) {
+            const qsizetype son = govde.indexOf(u"-->", k);
+            if (son < 0)
+                throw UdfHatasi(u"XML bozuk: yorum kapanmamış."_s);
+            ekle(govde.mid(k, son + 3 - k), JTur::metin);
+            c = son + 3;
+            continue;
+        }
+        const qsizetype e = etiketSonu(govde, k);
+        if (e < 0)
+            throw UdfHatasi(u"XML bozuk: kapanmamış etiket."_s);
+        const QStringView etiket = govde.mid(k, e + 1 - k);
+        JTur tur = JTur::ac;
+        if (etiket.startsWith(u"</"))
+            tur = JTur::kapa;
+        else if (etiket.startsWith(u"<?") || etiket.startsWith(u"<!"))
+            tur = JTur::metin;
+        else if (etiket.endsWith(u"/>"))
+            tur = JTur::tek;
+        ekle(etiket, tur);
+        c = e + 1;
+    }
+    return jetonlar;
+}
+
+QString metinCoz(QStringView ham)
+{
+    static constexpr QStringView cdataBasi = u"<![CDATA[";
+    QString sonuc;
+    sonuc.reserve(ham.size());
+    qsizetype c = 0;
+    for (;;) {
+        const qsizetype k = ham.indexOf(cdataBasi, c);
+        if (k < 0) {
+            sonuc += UdfBelge::xmlCoz(ham.mid(c).toString());
+            return sonuc;
+        }
+        sonuc += UdfBelge::xmlCoz(ham.mid(c, k - c).toString());
+        const qsizetype m = ham.indexOf(u"]]>", k + cdataBasi.size());
+        if (m < 0)
+            throw UdfHatasi(u"XML bozuk: CDATA kapanmamış."_s);
+        sonuc += ham.mid(k + cdataBasi.size(), m - k - cdataBasi.size());
+        c = m + 3;
+    }
+}
+
+// A numeric reference as text; absent when it names no code point, so that the
+// reference stays in the text unchanged.
+std::optional<QString> sayisalReferans(QStringView govde)
+{
+    bool tamam = false;
+    const uint kod =
+        govde.startsWith(u"#x") ? govde.mid(2).toUInt(&tamam, 16) : govde.mid(1).toUInt(&tamam, 10);
+    if (!tamam || kod > 0x10FFFF)
+        return std::nullopt;
+    const char32_t karakter = kod;
+    return QString::fromUcs4(&karakter, 1);
+}
+
+UdfHatasi zipHatasi(const QString &neden)
+{
+    return UdfHatasi(u"Zip arşivi bozuk ya da yarım: "_s + neden);
+}
+
+QList<ZipGirdisi> zipGirdileri(const QByteArray &dosya)
+{
+    QList<ZipGirdisi> okunan;
+    try {
+        okunan = ZipArsivi::oku(dosya);
+    } catch (const ZipHatasi &h) {
+        throw zipHatasi(h.mesaj());
+    }
+    // A repeated name is one entry of the map: first place, last bytes.
+    QList<ZipGirdisi> girdiler;
+    for (ZipGirdisi &g : okunan) {
+        auto ayni = std::find_if(girdiler.begin(), girdiler.end(),
+                                 [&](const ZipGirdisi &o) { return o.ad == g.ad; });
+        if (ayni != girdiler.end())
+            ayni->veri = std::move(g.veri);
+        else
+            girdiler.append(std::move(g));
+    }
+    return girdiler;
+}
+
+const QByteArray *girdiBul(const QList<ZipGirdisi> &girdiler, QStringView ad)
+{
+    for (const ZipGirdisi &g : girdiler) {
+        if (g.ad == ad)
+            return &g.veri;
+    }
+    return nullptr;
+}
+
+QStringView bastakiBosluguAt(QStringView metin)
+{
+    qsizetype i = 0;
+    while (i < metin.size() && (metin[i] == QChar(0xFEFF) || metin[i] == u' ' ||
+                                metin[i] == u'\n' || metin[i] == u'\r' || metin[i] == u'\t'))
+        ++i;
+    return metin.mid(i);
+}
+
+} // namespace
+
+std::optional<QString> ozellik(const Ozellikler &oz, QStringView ad)
+{
+    for (const auto &[anahtar, deger] : oz) {
+        if (anahtar == ad)
+            return deger;
+    }
+    return std::nullopt;
+}
+
+Jeton::Jeton(QString ham_, JTur tur_) : ham(std::move(ham_)), tur(tur_)
+{
+    if (tur != JTur::metin)
+        m_ad = etiketAdi(ham);
+}
+
+Ozellikler Jeton::oz() const
+{
+    return UdfBelge::ozellikler(ham);
+}
+
+bool Jeton::obekMi() const
+{
+    return (tur == JTur::ac || tur == JTur::tek) && ham.contains(u"startOffset");
+}
+
+QString UdfBelge::xmlCoz(const QString &metin)
+{
+    if (!metin.contains(u'&'))
+        return metin;
+    static const QRegularExpression referans(u"&(#x[0-9A-Fa-f]+|#\\d+|amp|lt|gt|quot|apos);"_s);
+    QString sonuc;
+    sonuc.reserve(metin.size());
+    qsizetype c = 0;
+    for (auto it = referans.globalMatch(metin); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        sonuc += QStringView(metin).mid(c, m.capturedStart() - c);
+        const QStringView govde = m.capturedView(1);
+        if (govde == u"amp")
+            sonuc += u'&';
+        else if (govde == u"lt")
+            sonuc += u'<';
+        else if (govde == u"gt")
+            sonuc += u'>';
+        else if (govde == u"quot")
+            sonuc += u'"';
+        else if (govde == u"apos")
+            sonuc += u'\'';
+        else if (const auto karakter = sayisalReferans(govde))
+            sonuc += *karakter;
+        else
+            sonuc += m.capturedView(0);
+        c = m.capturedEnd();
+    }
+    sonuc += QStringView(metin).mid(c);
+    return sonuc;
+}
+
+Ozellikler UdfBelge::ozellikler(QStringView etiket)
+{
+    static const QRegularExpression ozRe(
+        uR"re(([A-Za-z_:][\w:.-]*)\s*=\s*(?:"([^"]*)"|'([^']*)'))re"_s);
+    Ozellikler sonuc;
+    qsizetype bas = -1;
+    for (qsizetype i = 0; i < etiket.size(); ++i) {
+        if (xmlBoslugu(etiket[i])) {
+            bas = i;
+            break;
+        }
+    }
+    if (bas < 0)
+        return sonuc;
+    for (auto it = ozRe.globalMatch(etiket, bas); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString deger = m.hasCaptured(2) ? m.captured(2) : m.captured(3);
+        if (deger.contains(u'&'))
+            deger = xmlCoz(deger);
+        const QString ad = m.captured(1);
+        auto ayni = std::find_if(sonuc.begin(), sonuc.end(),
+                                 [&](const auto &oz) { return oz.first == ad; });
+        if (ayni != sonuc.end())
+            ayni->second = std::move(deger);
+        else
+            sonuc.append({ad, std::move(deger)});
+    }
+    return sonuc;
+}
+
+std::optional<QByteArray> UdfBelge::imzaDosyasi() const
+{
+    if (const QByteArray *veri = girdiBul(m_girdiler, u"sign.sgn"))
+        return *veri;
+    return std::nullopt;
+}
+
+UdfBelge UdfBelge::ac(const QByteArray &dosya)
+{
+    const qsizetype n = dosya.size();
+    if (n == 0)
+        throw UdfHatasi(u"Dosya boş."_s);
+    if (n > enBuyukBoyut)
+        throw UdfHatasi(u"Dosya çok büyük (sınır 25 MB)."_s);
+
+    QList<ZipGirdisi> girdiler;
+    if (n > 4 && dosya.startsWith("PK")) {
+        girdiler = zipGirdileri(dosya);
+        if (girdiler.isEmpty())
+            throw UdfHatasi(u"Zip arşivi boş ya da okunamadı."_s);
+        if (!girdiBul(girdiler, u"content.xml")) {
+            const bool word = std::any_of(girdiler.cbegin(), girdiler.cend(),
+                                          [](const auto &g) { return g.ad.startsWith(u"word/"); });
+            throw UdfHatasi(word ? u"Bu bir Word dosyası; UDF değil."_s
+                                 : u"Bu zip bir UDF değil (içinde content.xml yok)."_s);
+        }
+    } else {
+        const QString bas = QString::fromUtf8(dosya.left(200));
+        const QStringView kirpik = bastakiBosluguAt(bas);
+        if (kirpik.startsWith(u"%PDF"))
+            throw UdfHatasi(u"Bu bir PDF dosyası; UDF değil."_s);
+        if (!kirpik.startsWith(u'<'))
+            throw UdfHatasi(u"Bu dosya UDF değil (zip de XML de değil)."_s);
+        girdiler.append({u"content.xml"_s, dosya});
+    }
+    const QString xml = QString::fromUtf8(*girdiBul(girdiler, u"content.xml"));
+    return xmldenKur(xml, std::move(girdiler), dosya);
+}
+
+UdfBelge UdfBelge::xmldenKur(const QString &xml, QList<ZipGirdisi> girdiler,
+                             std::optional<QByteArray> dosya)
+{
+    static const QRegularExpression templateRe(u"<template\\b"_s);
+    static const QRegularExpression contentRe(u"<content\\s*>"_s);
+    static const QRegularExpression elementsRe(u"<elements\\b"_s);
+
+    const QRegularExpressionMatch t = templateRe.match(xml);
+    if (!t.hasMatch())
+        throw UdfHatasi(u"UDF içeriği tanınmadı: kök öğe 'template' değil."_s);
+    const QRegularExpressionMatch icerikAcilis = contentRe.match(xml, t.capturedStart());
+    if (!icerikAcilis.hasMatch())
+        throw UdfHatasi(u"UDF içeriğinde metin bölümü (content) yok."_s);
+    const qsizetype p = icerikAcilis.capturedEnd();
+    const qsizetype q = xml.indexOf(u"</content>", p);
+    if (q < 0)
+        throw UdfHatasi(u"XML bozuk: metin bölümü kapanmamış."_s);
+
+    UdfBelge belge;
+    belge.m_hamIcerik = xml.mid(p, q - p);
+    belge.m_duzMetin = metinCoz(belge.m_hamIcerik);
+
+    const QRegularExpressionMatch elementsAcilis = elementsRe.match(xml, q);
+    if (!elementsAcilis.hasMatch())
+        throw UdfHatasi(u"UDF içeriğinde 'elements' bölümü yok."_s);
+    const qsizetype r = elementsAcilis.capturedStart();
+    const qsizetype e = etiketSonu(xml, r);
+    if (e < 0)
+        throw UdfHatasi(u"XML bozuk: elements etiketi kapanmamış."_s);
+    const qsizetype s = xml.lastIndexOf(u"</elements>");
+    if (s < e + 1) {
+        const QStringView acilis = QStringView(xml).mid(r, e + 1 - r).trimmed();
+        throw UdfHatasi(acilis.endsWith(u"/>") ? u"Belgede hiç paragraf yok (boş elements)."_s
+                                               : u"XML bozuk: elements kapanmamış."_s);
+    }
+
+    belge.m_jetonlar = jetonla(QStringView(xml).mid(e + 1, s - e - 1));
+    belge.m_xmlBasi = xml.left(p);
+    belge.m_xmlOrtasi = xml.mid(q, e + 1 - q);
+    belge.m_xmlSonu = xml.mid(s);
+    belge.m_girdiler = std::move(girdiler);
+    belge.m_hamDosya = std::move(dosya);
+    // The block structure and the run offsets are built on these fields next.
+    return belge;
+}
+
+} // namespace mirvane

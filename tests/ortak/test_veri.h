@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace mirvane::test {
+
+inline QString veriYolu(const QString &ad)
+{
+    return QStringLiteral(MIRVANE_TEST_VERI "/") + ad;
+}
+
+// A committed fixture from tests/veri; a missing one fails the test loudly.
+inline QByteArray veri(const QString &ad)
+{
+    QFile dosya(veriYolu(ad));
+    if (!dosya.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "fixture missing: " << ad.toStdString();
+        return {};
+    }
+    return dosya.readAll();
+}
+
+} // namespace mirvane::test
+
+// Lets GoogleTest print QString values in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &metin, std::ostream *akis)
+{
+    *akis << '"' << metin.toStdString() << '"';
+}
+QT_END_NAMESPACE
