@@ -1,0 +1,4 @@
+#pragma once
+
+// The signature container code: DER codec, and what is built on it.
+#include "imza_kabi_der.h"
