@@ -1,6 +1,6 @@
 #include "karsilama.h"
 
-#include "simge.h"
+#include "ekran/simge.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

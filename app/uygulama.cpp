@@ -1,9 +1,13 @@
 #include "uygulama.h"
 
-#include "karsilama.h"
+#include "ana_ekran.h"
+#include "main.h"
+#include "qt_diyaloglari.h"
 #include "tema.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
@@ -19,6 +23,18 @@ QPointer<QWidget> &gezgin()
     return pencere;
 }
 
+// The shipped Liberation files, reachable under the family names the views
+// ask for ("LiberationSerif") as well as their own ("Liberation Serif").
+void yaziTipleriniKaydet()
+{
+    for (const QString &aile : {u"Serif"_s, u"Sans"_s, u"Mono"_s}) {
+        for (const QString &bicim : {u"Regular"_s, u"Bold"_s, u"Italic"_s, u"BoldItalic"_s})
+            QFontDatabase::addApplicationFont(u":/fontlar/Liberation"_s + aile + u'-' + bicim +
+                                              u".ttf"_s);
+        QFont::insertSubstitution(u"Liberation"_s + aile, u"Liberation "_s + aile);
+    }
+}
+
 } // namespace
 
 QWidget *anaPencere()
@@ -32,16 +48,20 @@ QMainWindow *MirvaneUygulamasi::kur()
         return nullptr;
     QApplication::setStyle(u"Fusion"_s);
     new tema::TemaIzleyici(qApp);
+    yaziTipleriniKaydet();
+    static QtDiyaloglari diyaloglar;
 
     auto *pencere = new QMainWindow;
     pencere->setAttribute(Qt::WA_DeleteOnClose);
     pencere->setObjectName(u"anaPencere"_s);
     pencere->setWindowTitle(pencereBasligi);
-    pencere->setCentralWidget(new Karsilama(pencere));
+    auto *anaEkran = new AnaEkran(diyaloglar, pencere);
+    pencere->setCentralWidget(anaEkran);
     pencere->resize(1280, 720);
     pencere->move(10, 10);
     gezgin() = pencere;
     pencere->show();
+    anaEkran->baslangiciPlanla(baslangicDosyalari());
     return pencere;
 }
 

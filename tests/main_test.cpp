@@ -119,5 +119,5 @@ TEST(Baslangic, MainCerceveyiKurarVeArgumanlariSaklar)
     EXPECT_EQ(acilan, 1);
 
     pencere->close();
-    QTRY_VERIFY(anaPencere() == nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([] { return anaPencere() == nullptr; }));
 }

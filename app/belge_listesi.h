@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ana_ekran_durum.h"
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace mirvane {
+
+// The open files: a heading with their number and one row per entry with a
+// thumbnail or the kind's symbol, the name, the kind (or "imzalı") and a
+// remove button. The shown entry is highlighted.
+class BelgeListesi : public QWidget {
+    Q_OBJECT
+public:
+    explicit BelgeListesi(QWidget *ust = nullptr);
+
+    void goster(const QList<AcikBelge> &girdiler, int secili);
+
+Q_SIGNALS:
+    void secildi(int sira);
+    void kaldirildi(int sira);
+
+private:
+    QLabel *m_baslik;
+    QVBoxLayout *m_satirlar;
+};
+
+} // namespace mirvane

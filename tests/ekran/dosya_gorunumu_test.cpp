@@ -1,0 +1,159 @@
+#include "altyapi/zip_arsivi.h"
+#include "ekran/dosya_gorunumu.h"
+#include "ortak/test_veri.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace mirvane;
+
+namespace {
+
+QByteArray pdf(int sayfa)
+{
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    QPdfWriter yazici(&tampon);
+    yazici.setPageSize(QPageSize(QPageSize::A6));
+    QPainter ressam(&yazici);
+    for (int i = 0; i < sayfa; ++i) {
+        if (i > 0)
+            yazici.newPage();
+        ressam.drawText(100, 100, u"Sayfa %1"_s.arg(i + 1));
+    }
+    ressam.end();
+    return tampon.data();
+}
+
+struct Gorunum {
+    std::unique_ptr<DosyaGorunumu> pencere;
+    QStringList cevrilenler;
+
+    Gorunum(const QByteArray &veri, const QString &ad)
+    {
+        pencere = std::make_unique<DosyaGorunumu>(
+            veri, ad, [this](const QString &m) { cevrilenler << m; });
+        pencere->resize(900, 700);
+        pencere->show();
+    }
+    template <typename T = QWidget> T *bul(const QString &ad) const
+    {
+        return pencere->findChild<T *>(ad);
+    }
+    QString yazi(const QString &ad) const
+    {
+        auto *e = bul<QLabel>(ad);
+        return e ? e->text() : QString();
+    }
+};
+
+} // namespace
+
+TEST(DosyaIcerigi, BoyutMetni)
+{
+    const struct {
+        qint64 bayt;
+        QString metin;
+    } durumlar[] = {
+        {0, u"0 bayt"_s},          {1023, u"1023 bayt"_s}, {1024, u"1 KB"_s},
+        {1535, u"1 KB"_s},         {1536, u"2 KB"_s},      {1048575, u"1024 KB"_s},
+        {1048576, u"1,0 MB"_s},    {1572864, u"1,5 MB"_s}, {26214400, u"25,0 MB"_s},
+    };
+    for (const auto &d : durumlar)
+        EXPECT_EQ(DosyaIcerigi::boyutMetni(d.bayt), d.metin) << d.bayt;
+}
+
+TEST(DosyaGorunumu, PdfSayfalariTekTekGelirEnFazlaYuz)
+{
+    for (const auto &[sayfa, beklenen] : {std::pair{3, 3}, std::pair{150, 100}}) {
+        Gorunum g(pdf(sayfa), u"belge.pdf"_s);
+        auto *sayfalar = g.bul<PdfSayfalari>(u"pdfSayfalari"_s);
+        ASSERT_NE(sayfalar, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sayfalar->sayfaSayisi() == beklenen; }, 30000))
+            << sayfa << " → " << sayfalar->sayfaSayisi();
+        QTest::qWait(200);
+        EXPECT_EQ(sayfalar->sayfaSayisi(), beklenen);
+        EXPECT_EQ(sayfalar->findChildren<QWidget *>(u"pdfSayfasi"_s).size(), beklenen);
+        EXPECT_EQ(g.yazi(u"dosyaTuru"_s).section(u" · "_s, 0, 0), turAdi(DosyaTuru::pdf));
+    }
+}
+
+TEST(DosyaGorunumu, BozukPdfHataGosterir)
+{
+    Gorunum g("%PDF-1.4\nbozuk", u"bozuk.pdf"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g.bul<QLabel>(u"pdfHatasi"_s) != nullptr; }));
+    EXPECT_TRUE(g.yazi(u"pdfHatasi"_s).startsWith(u"PDF gösterilemedi ("_s));
+    EXPECT_TRUE(g.yazi(u"pdfHatasi"_s).endsWith(u"); dosya yine de imzalanabilir."_s));
+}
+
+TEST(DosyaGorunumu, BilinmeyenTurOnceHazirlanir)
+{
+    qputenv("MIRVANE_URETICI_SITESI", "http://127.0.0.1:9");
+    QElapsedTimer sure;
+    sure.start();
+    Gorunum g("okunabilen metin", u"notlar.zzz"_s);
+    EXPECT_TRUE(g.pencere->hazirlaniyor());
+    EXPECT_EQ(g.yazi(u"hazirlikBasligi"_s), u"\"notlar.zzz\" hazırlanıyor"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !g.pencere->hazirlaniyor(); }, 15000));
+    EXPECT_GE(sure.elapsed(), DosyaGorunumu::hazirlikSuresi);
+    EXPECT_EQ(g.bul(u"hazirlaniyor"_s), nullptr);
+    EXPECT_TRUE(g.yazi(u"not"_s).startsWith(u"Bu dosya türü henüz tam tanınmıyor"_s));
+    EXPECT_EQ(g.bul<QPlainTextEdit>(u"metinPaneli"_s)->toPlainText(), u"okunabilen metin"_s);
+}
+
+TEST(DosyaGorunumu, BosCsvMetinYokDerCevirmeDugmesiYok)
+{
+    Gorunum g({}, u"x.csv"_s);
+    EXPECT_FALSE(g.pencere->hazirlaniyor());
+    EXPECT_EQ(g.bul<QPlainTextEdit>(u"metinPaneli"_s)->toPlainText(), u"(metin bulunamadı)"_s);
+    EXPECT_EQ(g.bul(u"udfeCevir"_s), nullptr);
+}
+
+TEST(DosyaGorunumu, CevirmeDugmesiMetniVerir)
+{
+    Gorunum g("a;b\n1;2\n", u"tablo.csv"_s);
+    QTest::mouseClick(g.bul<QPushButton>(u"udfeCevir"_s), Qt::LeftButton);
+    EXPECT_EQ(g.cevrilenler, QStringList{u"a;b\n1;2\n"_s});
+    EXPECT_EQ(g.bul<QPlainTextEdit>(u"metinPaneli"_s)->font().family(),
+              QFont(u"LiberationMono"_s).family());
+}
+
+TEST(DosyaGorunumu, ZipListesindeKlasorSimgesi)
+{
+    const QByteArray zip = test::veri(u"udf/yalniz-klasor.zip"_s);
+    Gorunum g(zip, u"arsiv.zip"_s);
+    const auto satirlar = g.pencere->findChildren<QWidget *>(u"listeSatiri"_s);
+    ASSERT_EQ(satirlar.size(), 2);
+    EXPECT_TRUE(satirlar[0]->property("klasor").toBool());
+    EXPECT_EQ(satirlar[0]->findChild<QLabel *>(u"satirMetni"_s)->text(), u"belgeler/"_s);
+}
+
+TEST(DosyaGorunumu, EkliImzaKabiKartVeIcOnizleme)
+{
+    Gorunum g(test::veri(u"ekran/ek-belge.pdf.imz"_s), u"ek-belge.pdf.imz"_s);
+    EXPECT_EQ(g.yazi(u"imzaBasligi"_s), u"e-İmzalı dosya"_s);
+    EXPECT_TRUE(g.yazi(u"imzaSatirlari"_s).contains(u"İmzacı: Deneme İmzacı"_s));
+    EXPECT_TRUE(g.yazi(u"imzaSatirlari"_s).endsWith(u"İmza zinciri bu uygulamada doğrulanmaz."_s));
+    auto *ic = g.bul<DosyaIcerigi>(u"icIcerik"_s);
+    ASSERT_NE(ic, nullptr);
+    EXPECT_EQ(ic->findChild<QLabel *>(u"dosyaAdi"_s)->toolTip(), u"ek-belge.pdf"_s);
+    auto *sayfalar = ic->findChild<PdfSayfalari *>();
+    ASSERT_NE(sayfalar, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sayfalar->sayfaSayisi() == 1; }, 15000));
+}
+
+TEST(DosyaGorunumu, AyrikImzaIcerikGostermez)
+{
+    Gorunum g(test::veri(u"imza/ayrik.p7s"_s), u"imza.p7s"_s);
+    EXPECT_TRUE(g.yazi(u"imzaBasligi"_s).endsWith(u" (ayrık imza: içerik dosyada yok)"_s));
+    EXPECT_EQ(g.bul(u"icIcerik"_s), nullptr);
+}
