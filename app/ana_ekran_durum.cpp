@@ -9,9 +9,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
 
@@ -49,23 +46,6 @@ std::optional<Blok> blokBul(const UdfBelge &belge, const Jeton *acilis)
             return b;
     }
     return std::nullopt;
-}
-
-struct PdfSonucu {
-    QByteArray pdf;
-    QString hata;
-};
-
-// The worker reads the document anew from its bytes: only plain values cross
-// threads, never the document the screen edits.
-PdfSonucu pdfUret(const QByteArray &udf, const YaziTipleri &yaziTipleri, const QString &baslik)
-{
-    try {
-        const UdfBelge belge = UdfBelge::ac(udf);
-        return {udfdenPdf(belge, yaziTipleri, baslik), {}};
-    } catch (const std::exception &h) {
-        return {{}, QString::fromUtf8(h.what())};
-    }
 }
 
 } // namespace
@@ -403,27 +383,23 @@ QCoro::Task<> AnaEkranDurum::pdfKaydet()
         co_return;
     QPointer<AnaEkranDurum> ben(this);
     const QString ad = m_belgeAdi;
-    PdfSonucu sonuc;
+    PdfBelgesi pdf;
     try {
         if (!m_yaziTipleri) {
-            m_yaziTipleri = co_await QtConcurrent::run(yaziTipleriniYukle);
+            m_yaziTipleri = yaziTipleriniYukle();
             ++m_yaziTipiYuklemeleri;
-            if (!ben)
-                co_return;
         }
-        sonuc = co_await QtConcurrent::run(pdfUret, m_belge->yaz(), *m_yaziTipleri, ad);
+        pdf = co_await udfdenPdf(*m_belge, *m_yaziTipleri, ad);
     } catch (const std::exception &h) {
-        sonuc.hata = QString::fromUtf8(h.what());
+        if (ben)
+            ileti(u"PDF oluşturulamadı: "_s + QString::fromUtf8(h.what()));
+        co_return;
     }
     if (!ben)
         co_return;
-    if (!sonuc.hata.isEmpty()) {
-        ileti(u"PDF oluşturulamadı: "_s + sonuc.hata);
-        co_return;
-    }
     try {
         const std::optional<QString> yol =
-            co_await m_diyaloglar.kaydet(sonuc.pdf, u"PDF olarak kaydet"_s, ad + u".pdf"_s);
+            co_await m_diyaloglar.kaydet(pdf.bayt, u"PDF olarak kaydet"_s, ad + u".pdf"_s);
         if (ben && yol)
             ileti(ad + u".pdf kaydedildi. PDF e-imza taşımaz; UYAP'a UDF gönderilir."_s);
     } catch (const Hata &h) {

@@ -2,6 +2,7 @@
 
 #include "altyapi/diyaloglar.h"
 #include "cekirdek/imza_bilgi.h"
+#include "cekirdek/pdf_cikti.h"
 #include "cekirdek/udf_belge.h"
 
 #include <QByteArray>
@@ -91,7 +92,7 @@ private:
     QString m_belgeAdi = QStringLiteral("belge");
     std::optional<ImzaBilgisi> m_imzaBilgisi;
     bool m_imzali = false;
-    std::optional<QMap<QString, QByteArray>> m_yaziTipleri;
+    std::optional<YaziTipleri> m_yaziTipleri;
     int m_yaziTipiYuklemeleri = 0;
 };
 

@@ -1,0 +1,80 @@
+// From the open command to the first painted page of a ~10 MB UDF document.
+#include "altyapi/diyaloglar.h"
+#include "ana_ekran.h"
+#include "belge_gorunumu.h"
+#include "ornek_udf.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The benchmark never opens a dialog.
+class DiyalogYok : public mirvane::Diyaloglar {
+public:
+    QCoro::Task<QList<mirvane::SecilenDosya>> dosyalarSec(QString) override { co_return {}; }
+    QCoro::Task<std::optional<QString>> kaydet(QByteArray, QString, QString) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> klasorSec(QString) override { co_return std::nullopt; }
+    QCoro::Task<bool> sor(QString, QString, QString, QString) override { co_return false; }
+};
+
+class BoyamaBekcisi : public QObject {
+public:
+    bool boyandi = false;
+    bool eventFilter(QObject *, QEvent *olay) override
+    {
+        if (olay->type() == QEvent::Paint)
+            boyandi = true;
+        return false;
+    }
+};
+
+void IlkBoyamayaKadar(benchmark::State &durum)
+{
+    mirvane::bench::OrnekUdfAyari ayar;
+    const QByteArray udf = mirvane::bench::ornekUdf(ayar);
+    DiyalogYok diyaloglar;
+    for (auto _ : durum) {
+        durum.PauseTiming();
+        mirvane::AnaEkran ekran(diyaloglar);
+        ekran.resize(1280, 720);
+        ekran.show();
+        QCoreApplication::processEvents();
+        BoyamaBekcisi bekci;
+        auto *gorunum = ekran.findChild<mirvane::BelgeGorunumu *>();
+        gorunum->viewport()->installEventFilter(&bekci);
+        durum.ResumeTiming();
+
+        ekran.durum().yukle(udf, u"buyuk.udf"_s);
+        while (!bekci.boyandi)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+        durum.PauseTiming();
+        gorunum->viewport()->removeEventFilter(&bekci);
+        durum.ResumeTiming();
+    }
+    durum.counters["MB"] = mirvane::bench::ornekContentXml(ayar).size() / 1e6;
+}
+
+BENCHMARK(IlkBoyamayaKadar)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication uygulama(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
