@@ -394,9 +394,12 @@ QString rtf(const QByteArray &veri)
         gruplariSil(t, acan);
 
     // Raw line breaks are not text; one right after a control word ends it,
-    // as a space does.
+    // as a space does, and one right after a lone backslash is a paragraph.
     static const QRegularExpression kelimeSonuSatir(u"(\\\\[a-zA-Z]+-?\\d*)(?:\\r\\n|\\r|\\n)"_s);
+    static const QRegularExpression kaciksizSatir(
+        u"(?<!\\\\)((?:\\\\\\\\)*)\\\\(?:\\r\\n|\\r|\\n)"_s);
     t.replace(kelimeSonuSatir, u"\\1 "_s);
+    t.replace(kaciksizSatir, u"\\1\\par "_s);
     t.remove(u'\r').remove(u'\n');
 
     // Writers follow each \uN with a fallback for old readers; a hex escape

@@ -175,6 +175,8 @@ TEST(Onizle, RtfWordVeLibreOfficeCiktisi)
          u"\uF10Dx\n\ny"_s},
         {"iç içe hücreler", "{\\rtf1 a\\nestcell b\\nestrow\r\nc\\cellx200}", u"r.rtf"_s,
          u"a\tb\nc"_s},
+        {"ters bölü ve satır sonu paragraftır", "{\\rtf1 bir\\\nIki \\\\\n\\\\\\\r\nson}",
+         u"r.rtf"_s, u"bir\nIki\nson"_s},
         {"kapanmamış grup sona kadar", "{\\rtf1 a{\\*\\gizli b{c}", u"r.rtf"_s, u"a"_s},
         {"silinen grup yeni grup açar", "{\\rtf1 a{\\{\\*x}*y}b}", u"r.rtf"_s, u"ab"_s},
         {"Unicode dışı kaçış", "{\\rtf1 \\u1114112?}", u"r.rtf"_s, u"(metin yok)"_s,
