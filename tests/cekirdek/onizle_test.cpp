@@ -1,9 +1,11 @@
 #include "altyapi/zip_arsivi.h"
 #include "cekirdek/dosya_turu.h"
+#include "cekirdek/imza_bilgi.h"
 #include "ortak/test_veri.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -328,4 +330,33 @@ TEST(Onizle, KapanmayanEtiketlerTakilmaz)
         QByteArray("<style>a").repeated(n) + "<script>b</script><" + QByteArray("<a").repeated(n);
     EXPECT_EQ(metni(onizle(betikler, u"x.html"_s)),
               QString(u"a"_s).repeated(n) + u"<"_s + QString(u"<a"_s).repeated(n));
+}
+
+TEST(Onizle, BozulmusDeneklerCokmez)
+{
+    // Every fixture with random bytes changed, and cut short: the preview
+    // comes back (text or notice) for each, and detection keeps a kind.
+    const QStringList denekler = {
+        u"turler/dilekce.docx"_s,    u"turler/dilekce.odt"_s, u"turler/dilekce.rtf"_s,
+        u"turler/dilekce.doc"_s,     u"turler/tablo.xlsx"_s,  u"turler/sunum.pptx"_s,
+        u"turler/cok-parcali.eml"_s, u"turler/paket.eyp"_s,   u"turler/uc-sayfa.tif"_s,
+        u"turler/elle.rtf"_s,        u"imza/parcali.p7s"_s,
+    };
+    QRandomGenerator rastgele(42);
+    for (const QString &ad : denekler) {
+        const QByteArray asil = test::veri(ad);
+        for (int deneme = 0; deneme < 40; ++deneme) {
+            QByteArray bozuk = asil;
+            for (int k = 0; k < 1 + deneme % 8; ++k)
+                bozuk[rastgele.bounded(int(bozuk.size()))] = char(rastgele.bounded(256));
+            if (deneme % 5 == 0)
+                bozuk.truncate(rastgele.bounded(int(bozuk.size())));
+            const Onizleme o = onizle(bozuk, ad.section(u'/', -1));
+            EXPECT_TRUE(o.metin || o.notu || !o.gorseller.isEmpty() || !o.liste.isEmpty() ||
+                        o.tur == DosyaTuru::imz || o.tur == DosyaTuru::pdf ||
+                        o.tur == DosyaTuru::udf)
+                << ad.toStdString() << " #" << deneme;
+            imzCoz(bozuk);
+        }
+    }
 }
