@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -106,6 +107,11 @@ TEST_F(TurTalebi, GovdeBasliklarVeBasari)
     EXPECT_EQ(govde["boyut"], 5);
     EXPECT_EQ(govde["sinif"], "ikili:00010203");
     EXPECT_EQ(govde["kaynak"], "masaustu");
+#ifdef Q_OS_WIN
+    EXPECT_EQ(govde["platform"], "windows");
+#else
+    EXPECT_EQ(govde["platform"], QSysInfo::kernelType().toStdString());
+#endif
 }
 
 TEST_F(TurTalebi, UzantiTemizlenir)
