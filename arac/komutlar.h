@@ -7,5 +7,8 @@ namespace mirvane::arac {
 // Each subcommand takes its arguments (after its own name) and returns the
 // process exit code: 0 all well, 1 some input failed, 2 wrong usage.
 int udfKomutu(const QStringList &argumanlar);
+int turKomutu(const QStringList &argumanlar);
+int onizleKomutu(const QStringList &argumanlar);
+int imzaKomutu(const QStringList &argumanlar);
 
 } // namespace mirvane::arac

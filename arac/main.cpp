@@ -20,6 +20,13 @@ struct AltKomut {
 constexpr AltKomut altKomutlar[] = {
     {"udf", "udf DOSYA…      Her UDF dosyasını okur, özetini bir JSON satırı olarak yazar.",
      mirvane::arac::udfKomutu},
+    {"tur", "tur DOSYA…      Her dosyanın türünü (kod ve Türkçe ad) bir JSON satırı olarak yazar.",
+     mirvane::arac::turKomutu},
+    {"onizle", "onizle DOSYA…   Önizlemeyi yazar: tür, metin, liste, görsel sayısı ve not.",
+     mirvane::arac::onizleKomutu},
+    {"imza",
+     "imza DOSYA…     İmza kabının imzacısını, yayıncısını, zamanını ve içerik boyutunu yazar.",
+     mirvane::arac::imzaKomutu},
 };
 
 void kullanimYaz(std::ostream &akis)
