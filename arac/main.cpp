@@ -24,7 +24,8 @@ constexpr AltKomut altKomutlar[] = {
      mirvane::arac::turKomutu},
     {"onizle", "onizle DOSYA…   Önizlemeyi yazar: tür, metin, liste, görsel sayısı ve not.",
      mirvane::arac::onizleKomutu},
-    {"imza", "imza DOSYA…     İmza kabının imzacısını, yayıncısını, zamanını ve içerik boyutunu yazar.",
+    {"imza",
+     "imza DOSYA…     İmza kabının imzacısını, yayıncısını, zamanını ve içerik boyutunu yazar.",
      mirvane::arac::imzaKomutu},
 };
 

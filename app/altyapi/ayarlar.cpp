@@ -14,7 +14,7 @@ namespace {
 
 struct AyarTanimi {
     Ayar anahtar;
-    const char *jsonAdi; // key in ayarlar.json
+    const char *jsonAdi;  // key in ayarlar.json
     const char *ortamAdi; // environment override
     const char *varsayilan;
 };
@@ -39,8 +39,7 @@ std::optional<QString> dosyadakiDeger(const char *jsonAdi)
     // A settings file is a few lines; anything large is not ours.
     if (!dosya.open(QIODevice::ReadOnly) || dosya.size() > 1024 * 1024)
         return std::nullopt;
-    const nlohmann::json kok = nlohmann::json::parse(dosya.readAll().toStdString(), nullptr,
-                                                     false);
+    const nlohmann::json kok = nlohmann::json::parse(dosya.readAll().toStdString(), nullptr, false);
     if (!kok.is_object())
         return std::nullopt;
     const auto deger = kok.find(jsonAdi);

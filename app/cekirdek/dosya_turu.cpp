@@ -145,11 +145,11 @@ QString bastakiBosluksuz(const QString &metin)
 
 DosyaTuru metinTuru(const QByteArray &veri, const QString &uz)
 {
-    const QString t = bastakiBosluksuz(ic::utf8(QByteArrayView(veri).first(
-                                          std::min<qsizetype>(veri.size(), 2048))))
-                          .toLower();
-    if (t.startsWith(u"<!doctype html") || t.startsWith(u"<html") || uz == u"html" ||
-        uz == u"htm")
+    const QString t =
+        bastakiBosluksuz(
+            ic::utf8(QByteArrayView(veri).first(std::min<qsizetype>(veri.size(), 2048))))
+            .toLower();
+    if (t.startsWith(u"<!doctype html") || t.startsWith(u"<html") || uz == u"html" || uz == u"htm")
         return DosyaTuru::html;
     if (t.startsWith(u"<?xml") || uz == u"xml")
         return uz == u"udf" ? DosyaTuru::udf : DosyaTuru::xml;
@@ -157,8 +157,7 @@ DosyaTuru metinTuru(const QByteArray &veri, const QString &uz)
     static const QRegularExpression postaBasligi(
         u"^(from|received|return-path|message-id|mime-version|to|subject|date):"_s,
         QRegularExpression::MultilineOption);
-    const bool posta =
-        uz == u"eml" || (postaBasligi.match(t).hasMatch() && t.contains(u"\n\n"));
+    const bool posta = uz == u"eml" || (postaBasligi.match(t).hasMatch() && t.contains(u"\n\n"));
     if (posta && (uz == u"eml" || t.contains(u"subject:")))
         return DosyaTuru::eml;
 

@@ -58,10 +58,10 @@ QString metinCoz(const QByteArray &veri);
 // What the file view shows for one file.
 struct Onizleme {
     DosyaTuru tur = DosyaTuru::bilinmeyen;
-    std::optional<QString> metin;  // absent for kinds without a text preview
-    QList<QByteArray> gorseller;   // encoded pictures (TIFF pages as PNG)
-    QStringList liste;             // one line per archive entry
-    std::optional<QString> notu;   // the one notice under the file's header
+    std::optional<QString> metin; // absent for kinds without a text preview
+    QList<QByteArray> gorseller;  // encoded pictures (TIFF pages as PNG)
+    QStringList liste;            // one line per archive entry
+    std::optional<QString> notu;  // the one notice under the file's header
 };
 
 // Builds the preview; every failure becomes the notice, nothing is thrown.

@@ -45,4 +45,15 @@ QString pptx(const QByteArray &veri);
 QList<QRegularExpressionMatch> eslesmeler(const QRegularExpression &desen, QStringView metin,
                                           std::initializer_list<QStringView> sonlar);
 
+// One alternative of a pattern that names its closing tag by a back
+// reference, split out so that each can be cut at its own closing tag.
+struct Secenek {
+    const QRegularExpression &desen;
+    std::initializer_list<QStringView> sonlar;
+};
+// The matches of the alternatives together, as globalMatch of their union
+// gives them (no two alternatives match at the same place).
+QList<QRegularExpressionMatch> eslesmeler(QStringView metin,
+                                          std::initializer_list<Secenek> secenekler);
+
 } // namespace mirvane::ic

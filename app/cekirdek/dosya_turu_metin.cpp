@@ -173,6 +173,23 @@ struct Toplayici {
     }
 };
 
+// The text up to the end of the last of `sonlar`: no match can end later.
+QStringView kesik(const QRegularExpression &desen, QStringView metin,
+                  std::initializer_list<QStringView> sonlar)
+{
+    const Qt::CaseSensitivity duyarlik =
+        desen.patternOptions().testFlag(QRegularExpression::CaseInsensitiveOption)
+            ? Qt::CaseInsensitive
+            : Qt::CaseSensitive;
+    qsizetype sinir = 0;
+    for (QStringView son : sonlar) {
+        const qsizetype k = metin.lastIndexOf(son, -1, duyarlik);
+        if (k >= 0)
+            sinir = std::max(sinir, k + son.size());
+    }
+    return metin.first(sinir);
+}
+
 } // namespace
 
 QString metinCoz(const QByteArray &veri)
@@ -219,19 +236,43 @@ QString cp1254(QByteArrayView veri)
 QList<QRegularExpressionMatch> eslesmeler(const QRegularExpression &desen, QStringView metin,
                                           std::initializer_list<QStringView> sonlar)
 {
-    const Qt::CaseSensitivity duyarlik =
-        desen.patternOptions().testFlag(QRegularExpression::CaseInsensitiveOption)
-            ? Qt::CaseInsensitive
-            : Qt::CaseSensitive;
-    qsizetype sinir = 0;
-    for (QStringView son : sonlar) {
-        const qsizetype k = metin.lastIndexOf(son, -1, duyarlik);
-        if (k >= 0)
-            sinir = std::max(sinir, k + son.size());
+    QList<QRegularExpressionMatch> sonuc;
+    for (auto it = desen.globalMatch(kesik(desen, metin, sonlar)); it.hasNext();)
+        sonuc.append(it.next());
+    return sonuc;
+}
+
+QList<QRegularExpressionMatch> eslesmeler(QStringView metin,
+                                          std::initializer_list<Secenek> secenekler)
+{
+    struct Aday {
+        const QRegularExpression *desen;
+        QStringView konu;
+        QRegularExpressionMatch eslesme;
+        bool bitti = false;
+    };
+    QList<Aday> adaylar;
+    for (const Secenek &s : secenekler) {
+        adaylar.append({&s.desen, kesik(s.desen, metin, s.sonlar), {}});
     }
     QList<QRegularExpressionMatch> sonuc;
-    for (auto it = desen.globalMatch(metin.first(sinir)); it.hasNext();)
-        sonuc.append(it.next());
+    qsizetype konum = 0;
+    for (;;) {
+        Aday *enErken = nullptr;
+        for (Aday &a : adaylar) {
+            if (!a.bitti && (!a.eslesme.hasMatch() || a.eslesme.capturedStart() < konum)) {
+                a.eslesme = a.desen->match(a.konu, konum);
+                a.bitti = !a.eslesme.hasMatch();
+            }
+            if (!a.bitti &&
+                (!enErken || a.eslesme.capturedStart() < enErken->eslesme.capturedStart()))
+                enErken = &a;
+        }
+        if (!enErken)
+            break;
+        sonuc.append(enErken->eslesme);
+        konum = std::max(enErken->eslesme.capturedEnd(), enErken->eslesme.capturedStart() + 1);
+    }
     return sonuc;
 }
 
@@ -262,8 +303,11 @@ QString xmlMetin(const QString &metin)
 QString html(const QString &metin)
 {
     using O = QRegularExpression;
-    static const O betik(u"<(script|style)\\b.*?</\\1>"_s,
+    // The pattern <(script|style)\b.*?</\1>, one alternative at a time.
+    static const O betik(u"<script\\b.*?</script>"_s,
                          O::CaseInsensitiveOption | O::DotMatchesEverythingOption);
+    static const O stil(u"<style\\b.*?</style>"_s,
+                        O::CaseInsensitiveOption | O::DotMatchesEverythingOption);
     static const O blokSonu(u"<(br|/p|/div|/h\\d|/li|/tr|/title|/td|/th|/ul|/ol|/table|/section|"
                             u"/article|/header|/footer)\\b[^>]*>"_s,
                             O::CaseInsensitiveOption);
@@ -271,7 +315,8 @@ QString html(const QString &metin)
     static const O etiket(u"<[^>]+>"_s);
     const auto bos = [](const QRegularExpressionMatch &) { return QString(); };
 
-    QString t = degistir(metin, eslesmeler(betik, metin, {u"</script>", u"</style>"}), bos);
+    QString t =
+        degistir(metin, eslesmeler(metin, {{betik, {u"</script>"}}, {stil, {u"</style>"}}}), bos);
     t = degistir(t, eslesmeler(blokSonu, t, {u">"}),
                  [](const QRegularExpressionMatch &) { return u"\n"_s; });
     t = degistir(t, eslesmeler(madde, t, {u">"}),
@@ -327,7 +372,7 @@ QString eml(const QByteArray &veri)
     }
 
     static const std::pair<QStringView, QStringView> etiketler[] = {
-        {u"from", u"Kimden"}, {u"to", u"Kime"},    {u"cc", u"Bilgi"},
+        {u"from", u"Kimden"}, {u"to", u"Kime"},      {u"cc", u"Bilgi"},
         {u"date", u"Tarih"},  {u"subject", u"Konu"},
     };
     QStringList satirlar;
@@ -344,14 +389,17 @@ QString eml(const QByteArray &veri)
 QString rtf(const QByteArray &veri)
 {
     QString t = QString::fromLatin1(veri);
-    for (QStringView acan : {u"\\fonttbl", u"\\colortbl", u"\\stylesheet", u"\\info", u"\\pict",
-                             u"\\*"})
+    for (QStringView acan :
+         {u"\\fonttbl", u"\\colortbl", u"\\stylesheet", u"\\info", u"\\pict", u"\\*"})
         gruplariSil(t, acan);
 
     // Raw line breaks are not text; one right after a control word ends it,
-    // as a space does.
+    // as a space does, and one right after a lone backslash is a paragraph.
     static const QRegularExpression kelimeSonuSatir(u"(\\\\[a-zA-Z]+-?\\d*)(?:\\r\\n|\\r|\\n)"_s);
+    static const QRegularExpression kaciksizSatir(
+        u"(?<!\\\\)((?:\\\\\\\\)*)\\\\(?:\\r\\n|\\r|\\n)"_s);
     t.replace(kelimeSonuSatir, u"\\1 "_s);
+    t.replace(kaciksizSatir, u"\\1\\par "_s);
     t.remove(u'\r').remove(u'\n');
 
     // Writers follow each \uN with a fallback for old readers; a hex escape

@@ -70,13 +70,16 @@ QMap<QString, QByteArray> zip(const QByteArray &veri)
 
 QString odt(const QByteArray &veri)
 {
-    static const O paragraf(u"<text:(p|h)\\b[^>]*?(?:/>|>(.*?)</text:\\1>)"_s,
+    // The pattern <text:(p|h)\b[^>]*?(?:/>|>(.*?)</text:\1>), one element at a time.
+    static const O paragraf(u"<text:p\\b[^>]*?(?:/>|>(.*?)</text:p>)"_s,
                             O::DotMatchesEverythingOption);
+    static const O baslik(u"<text:h\\b[^>]*?(?:/>|>(.*?)</text:h>)"_s,
+                          O::DotMatchesEverythingOption);
     const QString xml = girdiMetni(zip(veri), u"content.xml"_s);
     QStringList satirlar;
     for (const QRegularExpressionMatch &m :
-         eslesmeler(paragraf, xml, {u"/>", u"</text:p>", u"</text:h>"})) {
-        QString ic = m.captured(2);
+         eslesmeler(xml, {{paragraf, {u"/>", u"</text:p>"}}, {baslik, {u"/>", u"</text:h>"}}})) {
+        QString ic = m.captured(1);
         ic.replace(u"<text:tab/>"_s, u"\t"_s).replace(u"<text:line-break/>"_s, u"\n"_s);
         satirlar.append(xmlMetin(etiketsiz(ic)));
     }

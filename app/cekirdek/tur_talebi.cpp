@@ -3,6 +3,7 @@
 #include "altyapi/ayarlar.h"
 #include "dosya_turu.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,7 +12,6 @@
 #include <QSysInfo>
 #include <QUrl>
 
-#include <QCoro/QCoroNetworkReply>
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -72,7 +72,7 @@ QCoro::Task<bool> turTalebiGonder(QByteArray veri, QString ad)
             co_return false;
         }
         const QVariant durum = yanit->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        co_return yanit->error() == QNetworkReply::NoError && durum.toInt() == 200;
+        co_return yanit->error() == QNetworkReply::NoError &&durum.toInt() == 200;
     } catch (...) {
         co_return false;
     }
