@@ -2,3 +2,4 @@
 
 // The signature container code: DER codec, and what is built on it.
 #include "imza_kabi_der.h"
+#include "imza_kabi_sertifika.h"
