@@ -5,6 +5,7 @@
 #include <openssl/core_names.h>
 #include <openssl/ec.h>
 #include <openssl/err.h>
+#include <openssl/ess.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <stdexcept>
@@ -104,7 +105,8 @@ QByteArray sertifika(const Anahtar &anahtar, const SertifikaAyari &ayar, const A
     X509_NAME *konu = X509_get_subject_name(x.get());
     for (const auto &[tur, deger] : ayar.konu)
         adEkle(konu, tur, deger);
-    adEkle(X509_get_issuer_name(x.get()), QStringLiteral("CN"), ayar.yayinci);
+    for (const auto &[tur, deger] : ayar.yayinci)
+        adEkle(X509_get_issuer_name(x.get()), tur, deger);
     zamanKoy(X509_getm_notBefore(x.get()), ayar.baslangic);
     zamanKoy(X509_getm_notAfter(x.get()), ayar.bitis);
     if (!X509_set_pubkey(x.get(), anahtar.get()))
@@ -171,6 +173,22 @@ QByteArray ecdsaDer(const QByteArray &r, const QByteArray &s)
     const int n = i2d_ECDSA_SIG(sig.get(), &der);
     if (n <= 0)
         basarisiz("i2d_ECDSA_SIG");
+    QByteArray sonuc(reinterpret_cast<const char *>(der), n);
+    OPENSSL_free(der);
+    return sonuc;
+}
+
+QByteArray signingCertificateV2(const QByteArray &sertifikaDer)
+{
+    const X509Tut x = x509(sertifikaDer);
+    ESS_SIGNING_CERT_V2 *ess = OSSL_ESS_signing_cert_v2_new_init(EVP_sha256(), x.get(), nullptr, 1);
+    if (!ess)
+        basarisiz("OSSL_ESS_signing_cert_v2_new_init");
+    unsigned char *der = nullptr;
+    const int n = i2d_ESS_SIGNING_CERT_V2(ess, &der);
+    ESS_SIGNING_CERT_V2_free(ess);
+    if (n <= 0)
+        basarisiz("i2d_ESS_SIGNING_CERT_V2");
     QByteArray sonuc(reinterpret_cast<const char *>(der), n);
     OPENSSL_free(der);
     return sonuc;

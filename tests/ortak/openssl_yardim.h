@@ -27,7 +27,7 @@ struct SertifikaAyari {
     QList<QPair<QString, QString>> konu{
         {QStringLiteral("CN"), QStringLiteral("Ayşe Yılmaz")},
         {QStringLiteral("serialNumber"), QStringLiteral("12345678901")}};
-    QString yayinci = QStringLiteral("Deneme Kök SM");
+    QList<QPair<QString, QString>> yayinci{{QStringLiteral("CN"), QStringLiteral("Deneme Kök SM")}};
     long seriNo = 1001;
     bool surumYok = false; // version 1: no [0] version element
     // 13 characters give UTCTime, 15 GeneralizedTime.
@@ -47,6 +47,9 @@ bool dogrula(const Anahtar &anahtar, const QByteArray &veri, const QByteArray &i
 QByteArray hamImza(const QByteArray &der, int genislik);
 // An ECDSA DER signature with the given r and s (unsigned big-endian).
 QByteArray ecdsaDer(const QByteArray &r, const QByteArray &s);
+
+// OpenSSL's SigningCertificateV2 (SHA-256, with issuer and serial) for a certificate.
+QByteArray signingCertificateV2(const QByteArray &sertifikaDer);
 
 // CMS_sign with the given digest: detached or with the content embedded.
 QByteArray cmsImzala(const Anahtar &anahtar, const QByteArray &sertifikaDer,
