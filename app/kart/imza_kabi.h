@@ -6,3 +6,4 @@
 #include "imza_kabi_imza.h"
 #include "imza_kabi_sertifika.h"
 #include "imza_kabi_signeddata.h"
+#include "imza_kabi_udf.h"
