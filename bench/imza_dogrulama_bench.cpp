@@ -44,16 +44,17 @@ void OpenSsl(benchmark::State &durum, const Durum *d)
     durum.SetItemsProcessed(durum.iterations());
 }
 
-// Prints verifications per second and the ratio after the usual table.
+// Prints verifications per second (by CPU time) and the ratio after the usual table.
 class OranRaporu : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &kosular) override
     {
         ConsoleReporter::ReportRuns(kosular);
         for (const Run &k : kosular)
-            sureler[k.benchmark_name()] = k.GetAdjustedRealTime();
+            sureler[k.benchmark_name()] = k.GetAdjustedCPUTime();
     }
-    std::map<std::string, double> sureler; // microseconds per verification
+    // CPU microseconds per verification: other jobs may share the machine.
+    std::map<std::string, double> sureler;
 };
 
 } // namespace
