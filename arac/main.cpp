@@ -27,6 +27,10 @@ constexpr AltKomut altKomutlar[] = {
     {"imza",
      "imza DOSYA…     İmza kabının imzacısını, yayıncısını, zamanını ve içerik boyutunu yazar.",
      mirvane::arac::imzaKomutu},
+    {"dogrula",
+     "dogrula DOSYA…  İmzalı UDF ya da .imz dosyasındaki imzaları doğrular (zincir ve\n"
+     "                  iptal durumu denetlenmez), her dosya için bir JSON satırı yazar.",
+     mirvane::arac::dogrulaKomutu},
 };
 
 void kullanimYaz(std::ostream &akis)
@@ -36,7 +40,8 @@ void kullanimYaz(std::ostream &akis)
     for (const AltKomut &komut : altKomutlar)
         akis << "  " << komut.kullanim << '\n';
     akis << "\nHer dosya için standart çıktıya bir JSON satırı yazılır.\n"
-            "Çıkış kodu: 0 her dosya başarıyla işlendi, 1 en az bir dosya işlenemedi,\n"
+            "Çıkış kodu: 0 her dosya başarıyla işlendi (dogrula için: her dosyada en az\n"
+            "bir imza var ve hepsi geçerli), 1 en az bir dosya işlenemedi ya da geçersiz,\n"
             "2 hatalı kullanım.\n";
 }
 

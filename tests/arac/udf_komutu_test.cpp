@@ -1,49 +1,10 @@
+#include "arac_yardim.h"
 #include "ortak/test_veri.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
-using Json = nlohmann::ordered_json;
-
-namespace {
-
-struct AracSonucu {
-    int kod = -1;
-    std::vector<Json> satirlar;
-    QString hataCiktisi;
-    QString cikti;
-};
-
-AracSonucu calistir(const QStringList &argumanlar)
-{
-    QProcess surec;
-    surec.start(QStringLiteral(MIRVANE_ARAC), argumanlar);
-    EXPECT_TRUE(surec.waitForFinished(60000));
-    AracSonucu sonuc;
-    sonuc.kod = surec.exitCode();
-    sonuc.hataCiktisi = QString::fromUtf8(surec.readAllStandardError());
-    sonuc.cikti = QString::fromUtf8(surec.readAllStandardOutput());
-    for (const QString &satir : sonuc.cikti.split(u'\n', Qt::SkipEmptyParts)) {
-        try {
-            sonuc.satirlar.push_back(Json::parse(satir.toStdString()));
-        } catch (...) {
-        }
-    }
-    return sonuc;
-}
-
-std::vector<std::string> anahtarlar(const Json &nesne)
-{
-    std::vector<std::string> sonuc;
-    for (const auto &[anahtar, deger] : nesne.items())
-        sonuc.push_back(anahtar);
-    return sonuc;
-}
-
-} // namespace
+using namespace mirvane::test;
 
 TEST(AracUdf, HerDosyaIcinSiraliAnahtarlarlaBirSatir)
 {
