@@ -1,17 +1,15 @@
 #include "cms_ek.h"
 
+#include "altyapi/ayarlar.h"
 #include "imza_kabi_der.h"
 
 using namespace Qt::StringLiterals;
 
 namespace mirvane {
 
-const QString CmsEk::varsayilanPolitikaSunucusu = u"www.eimza.gov.tr"_s;
-
 QString CmsEk::politikaSunucusu()
 {
-    const QString ortam = qEnvironmentVariable("MIRVANE_POLITIKA_SUNUCUSU").trimmed();
-    return ortam.isEmpty() ? varsayilanPolitikaSunucusu : ortam;
+    return ayar(Ayar::politikaSunucusu);
 }
 
 QByteArray CmsEk::p4_1Politika(const QString &sunucu)

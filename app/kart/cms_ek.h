@@ -8,10 +8,7 @@ namespace mirvane {
 // Extra signed attributes for CMS signatures.
 class CmsEk {
 public:
-    // The host of the policy document's address when nothing overrides it.
-    static const QString varsayilanPolitikaSunucusu;
-
-    // The policy site's host: MIRVANE_POLITIKA_SUNUCUSU, else the default.
+    // The policy site's host, a setting (default www.eimza.gov.tr).
     static QString politikaSunucusu();
 
     // One signature-policy-identifier Attribute naming the Turkish P4
