@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <iostream>
 
@@ -28,6 +29,12 @@ OkunanDosya dosyaOku(const QString &yol)
     if (bilgi.isDir() || !dosya.open(QIODevice::ReadOnly))
         return {std::nullopt, u"Dosya okunamadı: "_s + yol};
     return {dosya.readAll(), {}};
+}
+
+bool dosyaYaz(const QString &yol, const QByteArray &bayt)
+{
+    QSaveFile dosya(yol);
+    return dosya.open(QIODevice::WriteOnly) && dosya.write(bayt) == bayt.size() && dosya.commit();
 }
 
 } // namespace mirvane::arac
