@@ -201,6 +201,7 @@ public:
     {
         if (m_bosBlok)
             m_imlec.setBlockFormat(yokBlok());
+        m_imlec.endEditBlock();
     }
 
 private:
@@ -258,11 +259,8 @@ PdfBelgesi planiYaz(const Plan &plan)
 
     QTextDocument belge;
     belge.setUndoRedoEnabled(false);
-    belge.documentLayout()->setPaintDevice(&yazici);
     belge.setDocumentMargin(0);
     belge.setDefaultFont(yaziBicimi(plan.temel, 12).font());
-    const QSizeF sayfa = alan * aygit;
-    belge.setPageSize(sayfa);
 
     Dizgi dizgi(belge, plan, alan);
     for (const Oge &oge : plan.ogeler) {
@@ -282,6 +280,12 @@ PdfBelgesi planiYaz(const Plan &plan)
         }
     }
     dizgi.bitir();
+    // Laid out once, on the writer, when everything is in: with a layout
+    // attached, every table put in re-lays the document (seconds for a
+    // hundred pages).
+    belge.documentLayout()->setPaintDevice(&yazici);
+    const QSizeF sayfa = alan * aygit;
+    belge.setPageSize(sayfa);
 
     const int sayfaSayisi = belge.pageCount();
     QPainter boyaci(&yazici);
