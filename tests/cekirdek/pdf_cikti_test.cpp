@@ -334,13 +334,16 @@ TEST(PdfCikti, TabloIzgarasi)
                     u"</paragraph></cell></row><row>"_s;
     for (int i = 0; i < 3; ++i)
         govde += u"<cell><paragraph>"_s + obekEtiketi(2 + 2 * i, 2) + u"</paragraph></cell>"_s;
-    govde += u"</row></table><paragraph>"_s + obekEtiketi(8, 6) + u"</paragraph>"_s;
+    govde += u"</row></table><paragraph>"_s + obekEtiketi(8, 8) + u"</paragraph>"_s;
     const Uretilen u =
-        uret(UdfBelge::ac(udfXml(u"X\nX\nX\nX\nsonra\n"_s, govde, u"<pageFormat />"_s)));
+        uret(UdfBelge::ac(udfXml(u"X\nX\nX\nX\nsonra X\n"_s, govde, u"<pageFormat />"_s)));
     ASSERT_EQ(u.hata, QString());
     OkunanPdf pdf(u.pdf.bayt);
     QList<QRectF> x = pdf.kutular(0, u"X"_s);
-    ASSERT_EQ(x.size(), 4);
+    ASSERT_EQ(x.size(), 5);
+    // Cell text is 11 points, the paragraph's 12.
+    EXPECT_NEAR(x[0].height() / x[4].height(), 11.0 / 12.0, 0.02);
+    x.removeLast();
     std::sort(x.begin() + 1, x.end(),
               [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
     const double sol = 70.875;
