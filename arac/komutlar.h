@@ -12,5 +12,7 @@ int onizleKomutu(const QStringList &argumanlar);
 int imzaKomutu(const QStringList &argumanlar);
 // 0 only when every file has at least one signer and every signer is valid.
 int dogrulaKomutu(const QStringList &argumanlar);
+int yazKomutu(const QStringList &argumanlar);
+int pdfKomutu(const QStringList &argumanlar);
 
 } // namespace mirvane::arac
