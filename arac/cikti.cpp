@@ -3,6 +3,8 @@
 #include "altyapi/hata.h"
 #include "cekirdek/dosya_oku_io.h"
 
+#include <QSaveFile>
+
 #include <iostream>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,12 @@ OkunanDosya dosyaOku(const QString &yol)
     } catch (const Hata &h) {
         return {std::nullopt, h.mesaj()};
     }
+}
+
+bool dosyaYaz(const QString &yol, const QByteArray &bayt)
+{
+    QSaveFile dosya(yol);
+    return dosya.open(QIODevice::WriteOnly) && dosya.write(bayt) == bayt.size() && dosya.commit();
 }
 
 } // namespace mirvane::arac

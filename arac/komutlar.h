@@ -10,5 +10,9 @@ int udfKomutu(const QStringList &argumanlar);
 int turKomutu(const QStringList &argumanlar);
 int onizleKomutu(const QStringList &argumanlar);
 int imzaKomutu(const QStringList &argumanlar);
+// 0 only when every file has at least one signer and every signer is valid.
+int dogrulaKomutu(const QStringList &argumanlar);
+int yazKomutu(const QStringList &argumanlar);
+int pdfKomutu(const QStringList &argumanlar);
 
 } // namespace mirvane::arac

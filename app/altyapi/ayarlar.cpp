@@ -22,6 +22,7 @@ struct AyarTanimi {
 // One line per setting.
 constexpr AyarTanimi ayarTablosu[] = {
     {Ayar::ureticiSitesi, "ureticiSitesi", "MIRVANE_URETICI_SITESI", "mirvane.com.tr"},
+    {Ayar::politikaSunucusu, "politikaSunucusu", "MIRVANE_POLITIKA_SUNUCUSU", "www.eimza.gov.tr"},
 };
 
 const AyarTanimi &tanim(Ayar anahtar)

@@ -8,7 +8,8 @@ namespace mirvane {
 // the Mirvane folder may set it, and the environment variable MIRVANE_<KEY>
 // overrides both (tests point them at local servers).
 enum class Ayar {
-    ureticiSitesi, // the maker's web site: a host name, or a full base URL
+    ureticiSitesi,    // the maker's web site: a host name, or a full base URL
+    politikaSunucusu, // host of the e-signature policy document's address
 };
 
 // APPDATA, else USERPROFILE, else the XDG config home, else "."; then "Mirvane".

@@ -41,7 +41,8 @@ std::optional<QByteArray> sonuc(OkumaSonucu okunan)
 QCoro::Task<std::optional<QByteArray>> yoldanOku(QString yol)
 {
     // Only the path and the bytes cross threads; the error is raised back here.
-    co_return sonuc(co_await QtConcurrent::run(oku, yol));
+    OkumaSonucu okunan = co_await QtConcurrent::run(oku, yol);
+    co_return sonuc(std::move(okunan));
 }
 
 std::optional<QByteArray> yoldanOkuHemen(const QString &yol)

@@ -1,6 +1,9 @@
 #pragma once
 
+// Runs the real mirvane-arac binary and reads its JSON lines.
+
 #include <QProcess>
+#include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -10,28 +13,34 @@
 
 namespace mirvane::test {
 
-struct AracCiktisi {
+using Json = nlohmann::ordered_json;
+
+struct AracSonucu {
     int kod = -1;
-    std::vector<nlohmann::ordered_json> satirlar;
+    std::vector<Json> satirlar;
+    QString hataCiktisi;
     QString cikti;
 };
 
-// Runs the real mirvane-arac and parses each output line as JSON.
-inline AracCiktisi araciCalistir(const QStringList &argumanlar)
+inline AracSonucu calistir(const QStringList &argumanlar)
 {
     QProcess surec;
     surec.start(QStringLiteral(MIRVANE_ARAC), argumanlar);
     EXPECT_TRUE(surec.waitForFinished(60000));
-    AracCiktisi sonuc;
+    AracSonucu sonuc;
     sonuc.kod = surec.exitCode();
+    sonuc.hataCiktisi = QString::fromUtf8(surec.readAllStandardError());
     sonuc.cikti = QString::fromUtf8(surec.readAllStandardOutput());
-    for (const QString &satir : sonuc.cikti.split(u'\n', Qt::SkipEmptyParts))
-        sonuc.satirlar.push_back(
-            nlohmann::ordered_json::parse(satir.toStdString(), nullptr, false));
+    for (const QString &satir : sonuc.cikti.split(u'\n', Qt::SkipEmptyParts)) {
+        try {
+            sonuc.satirlar.push_back(Json::parse(satir.toStdString()));
+        } catch (...) {
+        }
+    }
     return sonuc;
 }
 
-inline std::vector<std::string> anahtarlari(const nlohmann::ordered_json &nesne)
+inline std::vector<std::string> anahtarlar(const Json &nesne)
 {
     std::vector<std::string> sonuc;
     for (const auto &[anahtar, deger] : nesne.items())
