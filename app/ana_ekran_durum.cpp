@@ -177,12 +177,19 @@ void AnaEkranDurum::dosyalariEkle(const QList<SecilenDosya> &dosyalar)
     if (dosyalar.isEmpty())
         return;
     const int ilk = int(m_acikBelgeler.size());
+    bool gosterilenDegisti = false;
     for (const SecilenDosya &d : dosyalar)
-        listeyeEkle(d.baytlar, d.ad, false);
+        gosterilenDegisti |= listeyeEkle(d.baytlar, d.ad, false) == m_secili;
+    // A new file under the shown entry's name replaces what is shown; its old
+    // document must not be bound back to the entry.
+    if (gosterilenDegisti)
+        hicbiriGosterilmesin();
     if (ilk < m_acikBelgeler.size())
         goster(ilk);
+    else if (gosterilenDegisti)
+        goster(m_secili);
     else
-        Q_EMIT yenilendi(); // every name replaced an entry: the view stays
+        Q_EMIT yenilendi(); // every name replaced a hidden entry: the view stays
     if (dosyalar.size() >= 2)
         ileti(QString::number(dosyalar.size()) + u" belge açıldı; diğerleri yandaki listede."_s);
 }

@@ -108,7 +108,11 @@ void BelgeGorunumu::goster(const UdfBelge &belge, const std::optional<ImzaBilgis
     const int kaydirma = verticalScrollBar()->value();
     m_belge = &belge;
     m_bloklar = belge.bloklar();
+    // Clearing and filling resize the view; nothing may touch the old frames.
     m_gorseller.clear();
+    m_afis = nullptr;
+    m_sayfa = nullptr;
+    m_kuruluyor = true;
 
     QTextDocument *belgeMetni = document();
     belgeMetni->clear();
@@ -116,7 +120,6 @@ void BelgeGorunumu::goster(const UdfBelge &belge, const std::optional<ImzaBilgis
     belgeMetni->setDefaultFont(QFont(u"LiberationSerif"_s));
     QTextCursor c(belgeMetni);
 
-    m_afis = nullptr;
     if (imzali) {
         const bool degisti = belge.degisti();
         QTextFrameFormat afis;
@@ -244,6 +247,7 @@ void BelgeGorunumu::goster(const UdfBelge &belge, const std::optional<ImzaBilgis
             b.setUserState(sira);
     }
 
+    m_kuruluyor = false;
     sayfaBoyutunuAyarla();
     if (ayniBelge)
         verticalScrollBar()->setValue(kaydirma);
@@ -253,7 +257,7 @@ void BelgeGorunumu::goster(const UdfBelge &belge, const std::optional<ImzaBilgis
 
 void BelgeGorunumu::sayfaBoyutunuAyarla()
 {
-    if (!m_sayfa)
+    if (!m_sayfa || m_kuruluyor)
         return;
     const qreal icGenislik = sayfaIcGenisligi();
     const qreal sayfa = icGenislik + solIc + sagIc + 2 * kenarlik;

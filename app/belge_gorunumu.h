@@ -55,6 +55,7 @@ private:
     QTextFrame *m_afis = nullptr;
     QTextFrame *m_sayfa = nullptr;
     QPoint m_basilan;
+    bool m_kuruluyor = false;
 };
 
 } // namespace mirvane

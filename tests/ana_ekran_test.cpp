@@ -167,13 +167,16 @@ TEST_F(AnaEkranTest, AyniAdliDosyaGirdiyiVeKaydedilmemisBelgesiniDegistirir)
 
 TEST_F(AnaEkranTest, BozukUdfIletiGosterirGirdiSeciliKalir)
 {
-    dosyaAc({{u"bozuk.udf"_s, test::veri(u"udf/yarim.udf"_s)}});
-    EXPECT_TRUE(ileti().startsWith(u"Zip arşivi bozuk ya da yarım: "_s)) << ileti().toStdString();
+    dosyaAc({{u"bozuk.udf"_s, ZipArsivi::yaz({{u"content.xml"_s, "<belge/>"}})}});
+    EXPECT_EQ(ileti(), u"UDF içeriği tanınmadı: kök öğe 'template' değil."_s);
     EXPECT_EQ(durum().gorunum(), AnaEkranDurum::Gorunum::karsilama);
     EXPECT_TRUE(bul<Karsilama>(u"karsilama"_s)->isVisible());
     EXPECT_EQ(durum().secili(), 0);
     EXPECT_EQ(durum().acikBelgeler().size(), 1);
     EXPECT_FALSE(durum().acikBelgeler()[0].belge);
+    // Choosing it again reads it again.
+    durum().goster(0);
+    EXPECT_EQ(ileti(), u"UDF içeriği tanınmadı: kök öğe 'template' değil."_s);
 }
 
 TEST_F(AnaEkranTest, DegismisBelgedenGeriDonus)

@@ -100,14 +100,19 @@ TEST(DosyaGorunumu, BilinmeyenTurOnceHazirlanir)
     qputenv("MIRVANE_URETICI_SITESI", "http://127.0.0.1:9");
     QElapsedTimer sure;
     sure.start();
-    Gorunum g("okunabilen metin", u"notlar.zzz"_s);
+    // Binary bytes around a readable stretch: no known kind, but text to show.
+    const QByteArray veri = QByteArray("\x01\x02\x00\x07", 4) +
+                            "Okunabilen uzunca bir metin parçası" + QByteArray(64, '\0');
+    Gorunum g(veri, u"kayit.bin"_s);
     EXPECT_TRUE(g.pencere->hazirlaniyor());
-    EXPECT_EQ(g.yazi(u"hazirlikBasligi"_s), u"\"notlar.zzz\" hazırlanıyor"_s);
+    EXPECT_EQ(g.yazi(u"hazirlikBasligi"_s), u"\"kayit.bin\" hazırlanıyor"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !g.pencere->hazirlaniyor(); }, 15000));
     EXPECT_GE(sure.elapsed(), DosyaGorunumu::hazirlikSuresi);
     EXPECT_EQ(g.bul(u"hazirlaniyor"_s), nullptr);
     EXPECT_TRUE(g.yazi(u"not"_s).startsWith(u"Bu dosya türü henüz tam tanınmıyor"_s));
-    EXPECT_EQ(g.bul<QPlainTextEdit>(u"metinPaneli"_s)->toPlainText(), u"okunabilen metin"_s);
+    EXPECT_TRUE(g.bul<QPlainTextEdit>(u"metinPaneli"_s)
+                    ->toPlainText()
+                    .contains(u"Okunabilen uzunca bir metin"_s));
 }
 
 TEST(DosyaGorunumu, BosCsvMetinYokDerCevirmeDugmesiYok)
