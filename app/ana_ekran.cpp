@@ -3,10 +3,10 @@
 #include "belge_gorunumu.h"
 #include "belge_listesi.h"
 #include "ekran/dosya_gorunumu.h"
+#include "ekran/simge.h"
 #include "ileti_cubugu.h"
 #include "karsilama.h"
 #include "main.h"
-#include "ekran/simge.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -237,11 +237,9 @@ void AnaEkran::yenile()
         const QString kimlik = QString::number(d.secili()) + u':' + d.onizlemeAdi();
         if (!m_dosyaGorunumu || kimlik != m_dosyaKimligi) {
             delete m_dosyaGorunumu;
-            m_dosyaGorunumu = new DosyaGorunumu(*d.onizleme(), d.onizlemeAdi(),
-                                                [this](const QString &metin) {
-                                                    m_durum->udfeCevir(metin);
-                                                },
-                                                m_icerik);
+            m_dosyaGorunumu = new DosyaGorunumu(
+                *d.onizleme(), d.onizlemeAdi(),
+                [this](const QString &metin) { m_durum->udfeCevir(metin); }, m_icerik);
             m_icerik->addWidget(m_dosyaGorunumu);
             m_dosyaKimligi = kimlik;
         }
@@ -324,15 +322,19 @@ bool AnaEkran::eventFilter(QObject *nesne, QEvent *olay)
 
 void AnaEkran::changeEvent(QEvent *olay)
 {
-    if (olay->type() == QEvent::PaletteChange)
+    // Icons and the document's banner are drawn in the palette's colours.
+    if (olay->type() == QEvent::PaletteChange) {
         simgeleriYenile();
+        yenile();
+    }
     QWidget::changeEvent(olay);
 }
 
 void AnaEkran::dragEnterEvent(QDragEnterEvent *olay)
 {
     const QList<QUrl> adresler = olay->mimeData()->urls();
-    if (std::any_of(adresler.cbegin(), adresler.cend(), [](const QUrl &a) { return a.isLocalFile(); }))
+    if (std::any_of(adresler.cbegin(), adresler.cend(),
+                    [](const QUrl &a) { return a.isLocalFile(); }))
         olay->acceptProposedAction();
 }
 

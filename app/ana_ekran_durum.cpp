@@ -52,8 +52,7 @@ std::optional<Blok> blokBul(const UdfBelge &belge, const Jeton *acilis)
 
 AnaEkranDurum::AnaEkranDurum(Diyaloglar &diyaloglar, QObject *ust)
     : QObject(ust), m_diyaloglar(diyaloglar)
-{
-}
+{}
 
 AnaEkranDurum::Gorunum AnaEkranDurum::gorunum() const
 {

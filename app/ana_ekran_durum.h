@@ -10,7 +10,6 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
-
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -20,8 +19,8 @@ namespace mirvane {
 
 // One entry of the open-file list.
 struct AcikBelge {
-    QString ad;         // file name without folder
-    QByteArray baytlar; // content as opened
+    QString ad;          // file name without folder
+    QByteArray baytlar;  // content as opened
     bool imzali = false; // a signed result a signing command added
     // The read document once shown as UDF; the same object the view edits.
     std::shared_ptr<UdfBelge> belge;

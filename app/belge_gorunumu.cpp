@@ -25,6 +25,7 @@ constexpr qreal solIc = 48, ustIc = 40, sagIc = 32, altIc = 40;
 constexpr qreal kenarlik = 1;
 constexpr qreal tabanBoyut = 15;
 constexpr qreal altBosluk = 80;
+constexpr int kenarBoslugu = 16; // around the sheet, room for its shadow
 const QColor kagit(Qt::white);
 const QColor murekkep(Qt::black);
 
@@ -97,8 +98,8 @@ BelgeGorunumu::BelgeGorunumu(QWidget *ust) : QTextEdit(ust)
 
 qreal BelgeGorunumu::sayfaIcGenisligi() const
 {
-    const qreal sayfa = std::min(sayfaEnFazla, std::max<qreal>(200, viewport()->width() - 32));
-    return sayfa - solIc - sagIc - 2 * kenarlik;
+    const qreal sayfa = viewport()->width() - 2 * kenarBoslugu;
+    return std::max<qreal>(40, sayfa - solIc - sagIc - 2 * kenarlik);
 }
 
 void BelgeGorunumu::goster(const UdfBelge &belge, const std::optional<ImzaBilgisi> &bilgi,
@@ -116,20 +117,29 @@ void BelgeGorunumu::goster(const UdfBelge &belge, const std::optional<ImzaBilgis
 
     QTextDocument *belgeMetni = document();
     belgeMetni->clear();
-    belgeMetni->setDocumentMargin(16);
+    belgeMetni->setDocumentMargin(kenarBoslugu);
     belgeMetni->setDefaultFont(QFont(u"LiberationSerif"_s));
     QTextCursor c(belgeMetni);
 
     if (imzali) {
+        // Calm accent colours when intact, warning colours once changed; each
+        // pair readable on light and dark windows alike.
         const bool degisti = belge.degisti();
+        const bool koyu = palette().color(QPalette::Window).lightnessF() < 0.5;
+        const QColor zemin = degisti ? (koyu ? QColor(0x5C1A15) : QColor(0xFFDAD6))
+                                     : (koyu ? QColor(0x1E2B3D) : QColor(0xE3ECF7));
+        const QColor yaziRengi = degisti ? (koyu ? QColor(0xFFDAD6) : QColor(0x410002))
+                                         : (koyu ? QColor(0xD6E3F7) : QColor(0x1B2B44));
+        const QColor vurgu = degisti ? (koyu ? QColor(0xFFB4AB) : QColor(0xB3261E))
+                                     : (koyu ? QColor(0xA8C8FF) : QColor(0x1F5FA8));
         QTextFrameFormat afis;
         afis.setPadding(14);
         afis.setBottomMargin(16);
-        afis.setBackground(degisti ? QColor(0xFFDAD6) : QColor(0xE3ECF7));
+        afis.setBackground(zemin);
         afis.setBorder(1);
-        afis.setBorderBrush(degisti ? QColor(0xE8A59D) : QColor(0xB7C9E2));
+        afis.setBorderBrush(vurgu);
+        afis.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         m_afis = c.insertFrame(afis);
-        const QColor vurgu = degisti ? QColor(0xB3261E) : QColor(0x1F5FA8);
         const QString simgeAdi = degisti ? u"gpp_bad"_s : u"verified"_s;
         belgeMetni->addResource(QTextDocument::ImageResource, QUrl(u"simge:afis"_s),
                                 simge(simgeAdi, vurgu).pixmap(24, 24).toImage());
@@ -138,12 +148,16 @@ void BelgeGorunumu::goster(const UdfBelge &belge, const std::optional<ImzaBilgis
         simgeBicimi.setWidth(22);
         simgeBicimi.setHeight(22);
         simgeBicimi.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-        QTextCharFormat baslik;
+        QTextCharFormat satirBicimi;
+        satirBicimi.setFont(font());
+        satirBicimi.setForeground(yaziRengi);
+        QTextCharFormat baslik = satirBicimi;
         baslik.setFontWeight(QFont::Bold);
         baslik.setForeground(vurgu);
         c.insertImage(simgeBicimi);
-        c.insertText(u"  "_s + (degisti ? u"Belge değiştirildi: kaydedilen dosyada e-imza olmayacak"_s
-                                        : u"e-İmzalı belge"_s),
+        c.insertText(u"  "_s + (degisti
+                                    ? u"Belge değiştirildi: kaydedilen dosyada e-imza olmayacak"_s
+                                    : u"e-İmzalı belge"_s),
                      baslik);
         QStringList satirlar;
         if (bilgi && !bilgi->imzaci.isEmpty()) {
@@ -153,8 +167,6 @@ void BelgeGorunumu::goster(const UdfBelge &belge, const std::optional<ImzaBilgis
         if (bilgi && bilgi->zaman)
             satirlar << u"Zaman: "_s + yerelZaman(*bilgi->zaman);
         satirlar << u"İmza zinciri UYAP tarafından doğrulanır."_s;
-        QTextCharFormat satirBicimi;
-        satirBicimi.setForeground(palette().color(QPalette::WindowText));
         for (const QString &satir : satirlar) {
             c.insertBlock();
             c.insertText(satir, satirBicimi);
@@ -257,23 +269,16 @@ void BelgeGorunumu::goster(const UdfBelge &belge, const std::optional<ImzaBilgis
 
 void BelgeGorunumu::sayfaBoyutunuAyarla()
 {
-    if (!m_sayfa || m_kuruluyor)
-        return;
-    const qreal icGenislik = sayfaIcGenisligi();
-    const qreal sayfa = icGenislik + solIc + sagIc + 2 * kenarlik;
-    const qreal sol = std::max<qreal>(0, (viewport()->width() - 2 * 16 - sayfa) / 2);
-    for (QTextFrame *cerceve : {m_afis, m_sayfa}) {
-        if (!cerceve)
-            continue;
-        QTextFrameFormat bicim = cerceve->frameFormat();
-        if (qFuzzyCompare(bicim.leftMargin() + 1, sol + 1) &&
-            qFuzzyCompare(bicim.width().rawValue(), sayfa))
-            continue;
-        bicim.setWidth(QTextLength(QTextLength::FixedLength, sayfa));
-        bicim.setLeftMargin(sol);
-        cerceve->setFrameFormat(bicim);
-    }
-    gorselleriOlcekle();
+    // The viewport is the sheet's column, centred; what is left at the sides
+    // is window, like the margins of a desk around a page.
+    const int cubuk = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
+    const int genislik = contentsRect().width() - cubuk;
+    const int sutun = std::min(int(sayfaEnFazla) + 2 * kenarBoslugu, genislik);
+    const int yan = std::max(0, (genislik - sutun) / 2);
+    if (viewportMargins() != QMargins(yan, 0, yan, 0))
+        setViewportMargins(yan, 0, yan, 0);
+    if (m_sayfa && !m_kuruluyor)
+        gorselleriOlcekle();
 }
 
 void BelgeGorunumu::gorselleriOlcekle()
@@ -284,7 +289,10 @@ void BelgeGorunumu::gorselleriOlcekle()
         c.setPosition(g.konum);
         c.setPosition(g.konum + 1, QTextCursor::KeepAnchor);
         QTextImageFormat bicim = c.charFormat().toImageFormat();
-        const QSizeF boyut = g.dogal.scaled(genislik, 1e9, Qt::KeepAspectRatio);
+        // Narrowed to the page, never blown up past its own size.
+        const QSizeF boyut = g.dogal.width() > genislik
+                                 ? g.dogal.scaled(genislik, 1e9, Qt::KeepAspectRatio)
+                                 : g.dogal;
         if (qFuzzyCompare(bicim.width(), boyut.width()))
             continue;
         bicim.setWidth(boyut.width());
@@ -325,8 +333,15 @@ void BelgeGorunumu::paintEvent(QPaintEvent *olay)
 {
     if (m_sayfa) {
         // A soft shadow under the sheet, so it reads as a page.
-        const QRectF sayfa = document()->documentLayout()->frameBoundingRect(m_sayfa).translated(
-            -horizontalScrollBar()->value(), -verticalScrollBar()->value());
+        // The bounding rectangle holds the frame's margins; the sheet is inside them.
+        const QTextFrameFormat bicim = m_sayfa->frameFormat();
+        const QRectF sayfa =
+            document()
+                ->documentLayout()
+                ->frameBoundingRect(m_sayfa)
+                .adjusted(bicim.leftMargin(), bicim.topMargin(), -bicim.rightMargin(),
+                          -bicim.bottomMargin())
+                .translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
         QPainter ressam(viewport());
         ressam.setRenderHint(QPainter::Antialiasing);
         ressam.setPen(Qt::NoPen);

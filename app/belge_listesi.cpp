@@ -85,9 +85,8 @@ QPixmap resimKucugu(const QByteArray &veri, qreal oran)
     yol.addRoundedRect(QRectF(0, 0, kenar, kenar), 8 * oran, 8 * oran);
     ressam.setClipPath(yol);
     const QSize dolgu = resim.size().scaled(kenar, kenar, Qt::KeepAspectRatioByExpanding);
-    ressam.drawImage(QRect(QPoint((kenar - dolgu.width()) / 2, (kenar - dolgu.height()) / 2),
-                           dolgu),
-                     resim);
+    ressam.drawImage(
+        QRect(QPoint((kenar - dolgu.width()) / 2, (kenar - dolgu.height()) / 2), dolgu), resim);
     ressam.end();
     kucuk.setDevicePixelRatio(oran);
     return kucuk;
@@ -120,8 +119,8 @@ QString ikiSatir(const QString &metin, const QFont &yazi, int genislik)
     for (QTextLine satir = duzen.createLine(); satir.isValid(); satir = duzen.createLine()) {
         satir.setLineWidth(genislik);
         if (satirlar.size() == 1) {
-            satirlar << QFontMetrics(yazi).elidedText(metin.mid(satir.textStart()),
-                                                      Qt::ElideRight, genislik);
+            satirlar << QFontMetrics(yazi).elidedText(metin.mid(satir.textStart()), Qt::ElideRight,
+                                                      genislik);
             break;
         }
         satirlar << metin.mid(satir.textStart(), satir.textLength());

@@ -9,7 +9,6 @@
 #include <QShortcut>
 #include <QTextDocument>
 #include <QVBoxLayout>
-
 #include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +38,12 @@ DuzenPenceresi::DuzenPenceresi(QWidget *ust, const UdfBelge &belge, const Blok &
         dugme->setObjectName(QString::fromLatin1(b.ad));
         dugme->setCheckable(true);
         dugme->setChecked(belge.bicimDurumu(blok, b.cevap).value_or(false));
+        // Each toggle shows the format it sets.
+        QFont gorunus = dugme->font();
+        gorunus.setBold(b.cevap == u"bold");
+        gorunus.setItalic(b.cevap == u"italic");
+        gorunus.setUnderline(b.cevap == u"underline");
+        dugme->setFont(gorunus);
         dugme->setAutoDefault(false);
         // The click shows the toggle's new state for the moment the dialog closes.
         connect(dugme, &QPushButton::clicked, this, [this, c = b.cevap] { cevapla(c); });
@@ -67,8 +72,8 @@ DuzenPenceresi::DuzenPenceresi(QWidget *ust, const UdfBelge &belge, const Blok &
     connect(m_metin, &QPlainTextEdit::textChanged, this, &DuzenPenceresi::yuksekligiAyarla);
     yuksekligiAyarla();
 
-    auto *ipucu = new QLabel(u"Yeni satır paragrafı böler. Biçim değişmeyen kısımlarda korunur."_s,
-                             this);
+    auto *ipucu =
+        new QLabel(u"Yeni satır paragrafı böler. Biçim değişmeyen kısımlarda korunur."_s, this);
     ipucu->setObjectName(u"ipucu"_s);
     ipucu->setWordWrap(true);
     ipucu->setForegroundRole(QPalette::PlaceholderText);
@@ -76,9 +81,11 @@ DuzenPenceresi::DuzenPenceresi(QWidget *ust, const UdfBelge &belge, const Blok &
     auto *son = new QDialogButtonBox(this);
     QPushButton *vazgec = son->addButton(u"Vazgeç"_s, QDialogButtonBox::RejectRole);
     vazgec->setObjectName(u"vazgec"_s);
-    QPushButton *tamam = son->addButton(u"Tamam"_s, QDialogButtonBox::AcceptRole);
+    // Made here so the filled style is set before the box polishes it.
+    auto *tamam = new QPushButton(u"Tamam"_s, this);
     tamam->setObjectName(u"tamam"_s);
     tamam->setProperty("tur", u"dolu"_s);
+    son->addButton(tamam, QDialogButtonBox::AcceptRole);
     connect(vazgec, &QPushButton::clicked, this, &QDialog::reject);
     connect(tamam, &QPushButton::clicked, this, [this] { cevapla(u"tamam"_s); });
     // Return splits the paragraph, so Ctrl+Return confirms.

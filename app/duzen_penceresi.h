@@ -3,7 +3,6 @@
 #include "cekirdek/udf_belge.h"
 
 #include <QDialog>
-
 #include <qcoro/qcorotask.h>
 
 #include <optional>

@@ -50,7 +50,8 @@ void IletiCubugu::yerlestir()
 {
     const QWidget *ust = parentWidget();
     const int genislik = qMin(640, ust->width() - 32);
-    const int yukseklik = heightForWidth(genislik) > 0 ? heightForWidth(genislik) : sizeHint().height();
+    const int yukseklik =
+        heightForWidth(genislik) > 0 ? heightForWidth(genislik) : sizeHint().height();
     setGeometry((ust->width() - genislik) / 2, ust->height() - yukseklik - 16, genislik, yukseklik);
 }
 

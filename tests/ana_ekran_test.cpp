@@ -79,10 +79,7 @@ protected:
     AnaEkranDurum &durum() { return ekran->durum(); }
     QString ileti() { return ekran->findChild<IletiCubugu *>()->metin(); }
     QString baslik() { return ekran->findChild<QLabel *>(u"baslik"_s)->toolTip(); }
-    template <typename T = QWidget> T *bul(const QString &ad)
-    {
-        return ekran->findChild<T *>(ad);
-    }
+    template <typename T = QWidget> T *bul(const QString &ad) { return ekran->findChild<T *>(ad); }
     void tikla(const QString &ad)
     {
         auto *d = bul<QAbstractButton>(ad);
@@ -140,7 +137,8 @@ TEST_F(AnaEkranTest, UcDosyaAcilincaIlkiGosterilirVeSayiSoylenir)
     ASSERT_TRUE(liste->isVisible());
     EXPECT_EQ(liste->findChild<QLabel *>(u"listeBasligi"_s)->text(), u"Belgeler (3)"_s);
     EXPECT_EQ(liste->findChild<QWidget *>(u"satir0"_s)->property("secili"), true);
-    EXPECT_EQ(liste->findChild<QWidget *>(u"satir1"_s)->findChild<QLabel *>(u"kucukResim"_s)
+    EXPECT_EQ(liste->findChild<QWidget *>(u"satir1"_s)
+                  ->findChild<QLabel *>(u"kucukResim"_s)
                   ->property("simge"),
               u"description"_s);
 }
@@ -187,7 +185,8 @@ TEST_F(AnaEkranTest, DegismisBelgedenGeriDonus)
 
     diyaloglar.cevaplar.enqueue(false); // "Vazgeç"
     QTest::keyClick(ekran.get(), Qt::Key_Escape);
-    ASSERT_TRUE(bekle([&] { return diyaloglar.sorulanlar.contains(u"Değişiklikler kaydedilmedi"_s); }));
+    ASSERT_TRUE(
+        bekle([&] { return diyaloglar.sorulanlar.contains(u"Değişiklikler kaydedilmedi"_s); }));
     EXPECT_EQ(durum().gorunum(), AnaEkranDurum::Gorunum::belge);
 
     diyaloglar.cevaplar.enqueue(true); // "Kaydetmeden dön"
@@ -222,14 +221,15 @@ TEST_F(AnaEkranTest, GirdiKapatma)
     dosyaAc({{u"a.txt"_s, "a"}, {u"b.txt"_s, "b"}, {u"c.txt"_s, "c"}});
     durum().goster(2);
     auto *liste = bul<BelgeListesi>(u"belgeListesi"_s);
-    QTest::mouseClick(liste->findChild<QWidget *>(u"satir2"_s)->findChild<QToolButton *>(u"kaldir"_s),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        liste->findChild<QWidget *>(u"satir2"_s)->findChild<QToolButton *>(u"kaldir"_s),
+        Qt::LeftButton);
     EXPECT_EQ(durum().acikBelgeler().size(), 2);
     EXPECT_EQ(durum().secili(), 1);
     EXPECT_EQ(baslik(), u"b.txt"_s);
-    EXPECT_EQ(liste->findChild<QWidget *>(u"satir0"_s)->findChild<QToolButton *>(u"kaldir"_s)
-                  ->toolTip(),
-              u"Listeden çıkar"_s);
+    EXPECT_EQ(
+        liste->findChild<QWidget *>(u"satir0"_s)->findChild<QToolButton *>(u"kaldir"_s)->toolTip(),
+        u"Listeden çıkar"_s);
 
     durum().kapat(0);
     EXPECT_EQ(durum().secili(), 0);
@@ -265,7 +265,8 @@ TEST_F(AnaEkranTest, DarPencereCekmeceKullanir)
     tikla(u"menu"_s);
     auto *cekmece = bul<BelgeListesi>(u"cekmece"_s);
     ASSERT_TRUE(cekmece->isVisible());
-    QTest::mouseClick(cekmece->findChild<QWidget *>(u"satir1"_s), Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseClick(cekmece->findChild<QWidget *>(u"satir1"_s), Qt::LeftButton, {},
+                      QPoint(60, 10));
     EXPECT_FALSE(cekmece->isVisible());
     EXPECT_EQ(durum().secili(), 1);
 
@@ -362,7 +363,8 @@ TEST_F(AnaEkranTest, ImzaliBelgeKaydi)
     EXPECT_TRUE(bekle([&] { return ileti() == u"basvuru.udf kaydedildi."_s; }));
 
     durum().paragrafEkle();
-    EXPECT_TRUE(sayfaMetni().contains(u"Belge değiştirildi: kaydedilen dosyada e-imza olmayacak"_s));
+    EXPECT_TRUE(
+        sayfaMetni().contains(u"Belge değiştirildi: kaydedilen dosyada e-imza olmayacak"_s));
     diyaloglar.kayitYollari.enqueue(u"/tmp/basvuru-duzenlendi.udf"_s);
     tikla(u"udfKaydet"_s);
     ASSERT_TRUE(bekle([&] { return diyaloglar.kayitlar.size() == 2; }));

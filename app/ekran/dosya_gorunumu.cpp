@@ -10,7 +10,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
@@ -101,8 +100,8 @@ QCoro::Task<> hazirla(QPointer<DosyaGorunumu> gorunum, QByteArray veri, QString 
 } // namespace
 
 DosyaGorunumu::DosyaGorunumu(QByteArray veri, QString ad, UdfeCevir udfeCevir, QWidget *ust)
-    : QWidget(ust), m_veri(std::move(veri)), m_ad(std::move(ad)),
-      m_udfeCevir(std::move(udfeCevir)), m_katman(new QStackedLayout(this))
+    : QWidget(ust), m_veri(std::move(veri)), m_ad(std::move(ad)), m_udfeCevir(std::move(udfeCevir)),
+      m_katman(new QStackedLayout(this))
 {
     setObjectName(u"dosyaGorunumu"_s);
     m_hazirlaniyor = turBul(m_veri, m_ad) == DosyaTuru::bilinmeyen;

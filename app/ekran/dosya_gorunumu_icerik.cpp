@@ -137,8 +137,8 @@ DosyaIcerigi::DosyaIcerigi(const QByteArray &veri, const QString &ad, UdfeCevir 
     QFont kalin = baslik->font();
     kalin.setWeight(QFont::DemiBold);
     baslik->setFont(kalin);
-    auto *altBaslik = yazi(turAdi(onizleme.tur) + u" · "_s + boyutMetni(veri.size()),
-                           u"dosyaTuru"_s, this, 0.95);
+    auto *altBaslik =
+        yazi(turAdi(onizleme.tur) + u" · "_s + boyutMetni(veri.size()), u"dosyaTuru"_s, this, 0.95);
     altBaslik->setForegroundRole(QPalette::PlaceholderText);
     auto *basliklar = new QVBoxLayout;
     basliklar->setSpacing(2);

@@ -37,8 +37,7 @@ class PdfCizici : public QObject {
 public:
     PdfCizici(QByteArray veri, std::shared_ptr<std::atomic_bool> dur)
         : m_veri(std::move(veri)), m_dur(std::move(dur))
-    {
-    }
+    {}
 
     void basla()
     {
@@ -151,9 +150,8 @@ void PdfSayfalari::hataGoster(const QString &aciklama)
         delete oge;
     }
     m_bekleme = nullptr;
-    auto *etiket = new QLabel(u"PDF gösterilemedi ("_s + aciklama +
-                                  u"); dosya yine de imzalanabilir."_s,
-                              widget());
+    auto *etiket = new QLabel(
+        u"PDF gösterilemedi ("_s + aciklama + u"); dosya yine de imzalanabilir."_s, widget());
     etiket->setObjectName(u"pdfHatasi"_s);
     etiket->setWordWrap(true);
     m_sayfalar->addWidget(etiket);

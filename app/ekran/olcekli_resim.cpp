@@ -36,8 +36,8 @@ void OlcekliResim::paintEvent(QPaintEvent *)
     ressam.setRenderHint(QPainter::SmoothPixmapTransform);
     ressam.setRenderHint(QPainter::Antialiasing);
     const int kenar = m_yaprak ? golge : 0;
-    const QSize boyut = m_resim.size().scaled(size() - QSize(2 * kenar, 2 * kenar),
-                                              Qt::KeepAspectRatio);
+    const QSize boyut =
+        m_resim.size().scaled(size() - QSize(2 * kenar, 2 * kenar), Qt::KeepAspectRatio);
     const QSize cizilen = boyut.width() > m_resim.width() ? m_resim.size() : boyut;
     const QRect hedef(QPoint((width() - cizilen.width()) / 2, kenar), cizilen);
     if (m_yaprak) {

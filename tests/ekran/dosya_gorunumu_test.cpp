@@ -40,8 +40,8 @@ struct Gorunum {
 
     Gorunum(const QByteArray &veri, const QString &ad)
     {
-        pencere = std::make_unique<DosyaGorunumu>(
-            veri, ad, [this](const QString &m) { cevrilenler << m; });
+        pencere = std::make_unique<DosyaGorunumu>(veri, ad,
+                                                  [this](const QString &m) { cevrilenler << m; });
         pencere->resize(900, 700);
         pencere->show();
     }
@@ -64,9 +64,9 @@ TEST(DosyaIcerigi, BoyutMetni)
         qint64 bayt;
         QString metin;
     } durumlar[] = {
-        {0, u"0 bayt"_s},          {1023, u"1023 bayt"_s}, {1024, u"1 KB"_s},
-        {1535, u"1 KB"_s},         {1536, u"2 KB"_s},      {1048575, u"1024 KB"_s},
-        {1048576, u"1,0 MB"_s},    {1572864, u"1,5 MB"_s}, {26214400, u"25,0 MB"_s},
+        {0, u"0 bayt"_s},       {1023, u"1023 bayt"_s}, {1024, u"1 KB"_s},
+        {1535, u"1 KB"_s},      {1536, u"2 KB"_s},      {1048575, u"1024 KB"_s},
+        {1048576, u"1,0 MB"_s}, {1572864, u"1,5 MB"_s}, {26214400, u"25,0 MB"_s},
     };
     for (const auto &d : durumlar)
         EXPECT_EQ(DosyaIcerigi::boyutMetni(d.bayt), d.metin) << d.bayt;
