@@ -229,7 +229,7 @@ void AnaEkran::yenile()
         m_icerik->setCurrentWidget(m_karsilama);
         break;
     case AnaEkranDurum::Gorunum::belge:
-        m_belgeGorunumu->goster(*d.belge(), d.imzaBilgisi(), d.imzali());
+        m_belgeGorunumu->goster(d.belge(), d.imzaBilgisi(), d.imzali());
         m_icerik->setCurrentWidget(m_belgeGorunumu);
         break;
     case AnaEkranDurum::Gorunum::dosya: {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "belge_gorunumu_ic.h"
 #include "cekirdek/imza_bilgi.h"
 #include "cekirdek/udf_belge.h"
 
 #include <QList>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class QTextFrame;
@@ -22,7 +25,10 @@ public:
 
     // Draws the document anew; the scroll position stays when the same document
     // is shown again.
-    void goster(const UdfBelge &belge, const std::optional<ImzaBilgisi> &bilgi, bool imzali);
+    void goster(std::shared_ptr<const UdfBelge> belge, const std::optional<ImzaBilgisi> &bilgi,
+                bool imzali);
+    // Whether every block is on the page yet (a long document fills in parts).
+    bool tamamlandi() const;
 
     // The block under a point of the viewport, if any.
     std::optional<Blok> blokAt(const QPoint &nokta) const;
@@ -40,22 +46,19 @@ protected:
     void resizeEvent(QResizeEvent *olay) override;
 
 private:
-    struct GorselYeri {
-        int konum;
-        QSizeF dogal;
-    };
-
     void sayfaBoyutunuAyarla();
     void gorselleriOlcekle();
     qreal sayfaIcGenisligi() const;
+    // The sheet on the viewport: below the banner, down to the room left free
+    // at the end.
+    QRectF sayfaAlani() const;
 
-    const UdfBelge *m_belge = nullptr;
-    QList<Blok> m_bloklar;
-    QList<GorselYeri> m_gorseller;
-    QTextFrame *m_afis = nullptr;
-    QTextFrame *m_sayfa = nullptr;
+    void devamEt();
+
+    std::shared_ptr<const UdfBelge> m_belge;
+    std::unique_ptr<gorunum::SayfaYazici> m_yazici;
+    QTimer m_devam;
     QPoint m_basilan;
-    bool m_kuruluyor = false;
 };
 
 } // namespace mirvane

@@ -58,6 +58,18 @@ void IlkBoyamayaKadar(benchmark::State &durum)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
         durum.PauseTiming();
+        // The rest of the document fills in while the window answers; the
+        // longest single wait between two event-loop turns is what a user feels.
+        QElapsedTimer toplam, adim;
+        toplam.start();
+        qint64 enUzun = 0;
+        while (!gorunum->tamamlandi()) {
+            adim.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            enUzun = std::max(enUzun, adim.elapsed());
+        }
+        durum.counters["doldurmaMs"] = double(toplam.elapsed());
+        durum.counters["enUzunAdimMs"] = double(enUzun);
         gorunum->viewport()->removeEventFilter(&bekci);
         durum.ResumeTiming();
     }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <qcoro/qcorotask.h>
@@ -91,7 +92,12 @@ QCoro::Task<> hazirla(QPointer<DosyaGorunumu> gorunum, QByteArray veri, QString 
                       std::function<void()> bitince)
 {
     QCoro::Task<bool> rapor = turTalebiGonder(veri, ad);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(DosyaGorunumu::hazirlikSuresi));
+    // A coarse timer may end up to 5 % early; the pause lasts at least its time.
+    QTimer bekleme;
+    bekleme.setTimerType(Qt::PreciseTimer);
+    bekleme.setSingleShot(true);
+    bekleme.start(DosyaGorunumu::hazirlikSuresi);
+    co_await bekleme;
     co_await rapor;
     if (gorunum)
         bitince();
