@@ -10,7 +10,9 @@
 #include "ortak/test_veri.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -407,4 +409,43 @@ TEST_F(AnaEkranTest, YoldanAcmaBulunamayanDosyayiSoyler)
     EXPECT_TRUE(bekle([&] { return ileti() == u"Dosya bulunamadı: /yok/böyle-bir.udf"_s; }));
     durum().dosyaYolundanAc(test::veriYolu(u"udf/basit.udf"_s));
     EXPECT_TRUE(bekle([&] { return baslik() == u"basit.udf"_s; }));
+}
+
+TEST_F(AnaEkranTest, KisayollarVeFareninGeriDugmesi)
+{
+    QTest::keyClick(ekran.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(baslik(), u"yeni-belge.udf •"_s);
+
+    diyaloglar.cevaplar.enqueue(true);
+    QTest::mouseClick(gorunum()->viewport(), Qt::BackButton);
+    ASSERT_TRUE(bekle([&] { return durum().gorunum() == AnaEkranDurum::Gorunum::karsilama; }));
+
+    diyaloglar.secimler.enqueue({{u"a.txt"_s, "a"}});
+    QTest::keyClick(ekran.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(bekle([&] { return durum().acikBelgeler().size() == 1; }));
+    QTest::keyClick(ekran.get(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(durum().gorunum(), AnaEkranDurum::Gorunum::karsilama);
+
+    durum().goster(0);
+    durum().udfeCevir(u"metin"_s);
+    diyaloglar.kayitYollari.enqueue(u"/tmp/a.udf"_s);
+    QTest::keyClick(ekran.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(bekle([&] { return !diyaloglar.kayitlar.isEmpty(); }));
+    EXPECT_EQ(diyaloglar.kayitlar[0].onerilenAd, u"a-duzenlendi.udf"_s);
+}
+
+TEST_F(AnaEkranTest, BirakilanDosyalarAcilir)
+{
+    auto *veri = new QMimeData;
+    veri->setUrls({QUrl::fromLocalFile(test::veriYolu(u"udf/basit.udf"_s)),
+                   QUrl::fromLocalFile(test::veriYolu(u"udf/word.docx"_s))});
+    QDragEnterEvent giris(QPoint(100, 100), Qt::CopyAction, veri, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(ekran.get(), &giris);
+    EXPECT_TRUE(giris.isAccepted());
+    QDropEvent birak(QPointF(100, 100), Qt::CopyAction, veri, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(ekran.get(), &birak);
+    ASSERT_TRUE(bekle([&] { return durum().acikBelgeler().size() == 2; }));
+    EXPECT_EQ(baslik(), u"basit.udf"_s);
+    EXPECT_EQ(ileti(), u"2 belge açıldı; diğerleri yandaki listede."_s);
+    delete veri;
 }
