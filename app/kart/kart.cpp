@@ -65,7 +65,8 @@ QCoro::Task<Yanit> Kart::dene(QByteArray komut)
 {
     QString hata;
     try {
-        co_return co_await gonder(std::move(komut));
+        Yanit y = co_await gonder(std::move(komut));
+        co_return y;
     } catch (const Hata &h) {
         hata = h.mesaj();
     }
@@ -150,11 +151,16 @@ QCoro::Task<QByteArray> Kart::oku(int enFazla)
 
 QCoro::Task<std::optional<QByteArray>> Kart::dosyaOku(QByteArray fid)
 {
+    const QByteArray birinci = secKomutu(fid);
+    const QByteArray ikinci = fidKomutu(0x02, 0x0C, fid);
     bool secildi = false;
     try {
-        secildi = (co_await gonder(secKomutu(fid))).sw == 0x9000;
-        if (!secildi)
-            secildi = (co_await gonder(fidKomutu(0x02, 0x0C, fid))).sw == 0x9000;
+        const Yanit y = co_await gonder(birinci);
+        secildi = y.sw == 0x9000;
+        if (!secildi) {
+            const Yanit y2 = co_await gonder(ikinci);
+            secildi = y2.sw == 0x9000;
+        }
     } catch (const Hata &) {
         secildi = false;
     }
@@ -177,7 +183,9 @@ QCoro::Task<QByteArray> Kart::sertifikaOku()
     quint16 sw = 0;
     bool secildi = false;
     if (yol.size() == 2) {
-        sw = (co_await gonder(secKomutu(yol))).sw;
+        const QByteArray komut = secKomutu(yol);
+        const Yanit y = co_await gonder(komut);
+        sw = y.sw;
         secildi = sw == 0x9000;
     } else {
         const std::optional<Yanit> y = co_await sec(yol);
@@ -203,7 +211,8 @@ QCoro::Task<std::optional<int>> Kart::kalanHak()
     const QByteArray komut = bayt({0x00, 0x20, 0x00, m_duzen.pinRef});
     quint16 sw = 0;
     try {
-        sw = (co_await gonder(komut)).sw;
+        const Yanit y = co_await gonder(komut);
+        sw = y.sw;
     } catch (const Hata &) {
         co_return std::nullopt;
     }
@@ -242,8 +251,10 @@ QCoro::Task<> Kart::ozelAnahtarDizini()
     QString hata;
     try {
         const Yanit y = co_await gonder(komut);
-        if (y.sw == 0x9000)
-            yaz(u"PrKDF 2F01 = "_s + hex(co_await oku(600)));
+        if (y.sw == 0x9000) {
+            const QByteArray dizin = co_await oku(600);
+            yaz(u"PrKDF 2F01 = "_s + hex(dizin));
+        }
         co_return;
     } catch (const Hata &h) {
         hata = h.mesaj();

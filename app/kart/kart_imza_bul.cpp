@@ -106,8 +106,11 @@ QCoro::Task<std::optional<QByteArray>> ImzaArama::dene(QString etiket, std::opti
         if (m_durdu)
             co_return std::nullopt;
         m_kart.yaz(u"· deneme: "_s + etiket);
-        if (mse && (co_await m_kart.gonder(*mse)).sw != 0x9000)
-            co_return std::nullopt;
+        if (mse) {
+            const Yanit y = co_await m_kart.gonder(*mse);
+            if (y.sw != 0x9000)
+                co_return std::nullopt;
+        }
         Yanit son;
         for (const QByteArray &komut : komutlar) {
             son = co_await m_kart.gonder(komut);
@@ -117,7 +120,9 @@ QCoro::Task<std::optional<QByteArray>> ImzaArama::dene(QString etiket, std::opti
         if (son.sw == 0x6982) {
             if (tur > 0)
                 co_return std::nullopt;
-            const bool yenilendi = m_pinYenile ? co_await m_pinYenile() : false;
+            bool yenilendi = false;
+            if (m_pinYenile)
+                yenilendi = co_await m_pinYenile();
             if (yenilendi)
                 continue;
             m_durdu = true;
@@ -148,8 +153,9 @@ QCoro::Task<std::optional<QByteArray>> ImzaArama::calistir()
         for (const int k : QList<int>{d.anahtarRef} + d.anahtarAdaylari) {
             for (const int a : {0x42, 0x44}) {
                 const QList<QByteArray> komutlar{psoHash, psoCdsVerisiz};
-                if (auto imza = co_await dene(u"IDPrime · alg "_s + x(a) + u" · anahtar "_s + x(k),
-                                              mseAlgoritma(a, 0x84, k), komutlar))
+                const QString etiket = u"IDPrime · alg "_s + x(a) + u" · anahtar "_s + x(k);
+                const auto imza = co_await dene(etiket, mseAlgoritma(a, 0x84, k), komutlar);
+                if (imza)
                     co_return imza;
                 if (m_durdu)
                     co_return std::nullopt;
@@ -178,8 +184,9 @@ QCoro::Task<std::optional<QByteArray>> ImzaArama::calistir()
         };
         for (const MseSecimi &m : mseler) {
             for (const Bicim &b : formlar) {
-                if (auto imza = co_await dene(m.ad + u" · anahtar "_s + x(k) + u" · "_s + b.ad,
-                                              m.komut, b.komutlar))
+                const QString etiket = m.ad + u" · anahtar "_s + x(k) + u" · "_s + b.ad;
+                const auto imza = co_await dene(etiket, m.komut, b.komutlar);
+                if (imza)
                     co_return imza;
                 if (m_durdu)
                     co_return std::nullopt;
@@ -188,7 +195,9 @@ QCoro::Task<std::optional<QByteArray>> ImzaArama::calistir()
         const QByteArray ic = bayt({0x00, 0x88, 0x00, k, int(m_digestInfo.size())}) +
                               m_digestInfo + bayt({0x00});
         const QList<QByteArray> icKomutlari{ic};
-        if (auto imza = co_await dene(u"iç doğrulama · anahtar "_s + x(k), std::nullopt, icKomutlari))
+        const QString etiket = u"iç doğrulama · anahtar "_s + x(k);
+        const auto imza = co_await dene(etiket, std::nullopt, icKomutlari);
+        if (imza)
             co_return imza;
         if (m_durdu)
             co_return std::nullopt;
@@ -205,7 +214,8 @@ QCoro::Task<std::optional<QByteArray>> ImzaArama::calistir()
                 quint16 sw = 0;
                 bool koptu = false;
                 try {
-                    sw = (co_await m_kart.gonder(komut, true)).sw;
+                    const Yanit y = co_await m_kart.gonder(komut, true);
+                    sw = y.sw;
                 } catch (const Hata &) {
                     koptu = true;
                 }
@@ -216,9 +226,10 @@ QCoro::Task<std::optional<QByteArray>> ImzaArama::calistir()
                 m_kart.yaz(u"  MSE kabul: alg "_s + x(a) + u" etiket "_s + x(t) + u" anahtar "_s +
                            x(k));
                 for (const Bicim &b : formlar.mid(0, 2)) {
-                    if (auto imza = co_await dene(u"alg "_s + x(a) + u"/"_s + x(t) +
-                                                      u" · anahtar "_s + x(k) + u" · "_s + b.ad,
-                                                  komut, b.komutlar))
+                    const QString etiket = u"alg "_s + x(a) + u"/"_s + x(t) + u" · anahtar "_s +
+                                           x(k) + u" · "_s + b.ad;
+                    const auto imza = co_await dene(etiket, komut, b.komutlar);
+                    if (imza)
                         co_return imza;
                 }
             }
@@ -237,7 +248,8 @@ Kart::imzaBul(QByteArray digestInfo, QByteArray ozet,
 {
     ImzaArama arama(*this, std::move(digestInfo), std::move(ozet), std::move(cozucu),
                     std::move(dogrulayici), std::move(pinYenile));
-    co_return co_await arama.calistir();
+    std::optional<QByteArray> imza = co_await arama.calistir();
+    co_return imza;
 }
 
 } // namespace mirvane

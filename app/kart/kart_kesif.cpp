@@ -29,11 +29,15 @@ QCoro::Task<std::optional<QByteArray>> Kart::dizinOku(KartDuzeni yoklama, KartDu
                                                        QByteArray yol)
 {
     co_await konumSec(std::move(yoklama), std::move(asil));
-    if (yol.size() == 2)
-        co_return co_await dosyaOku(yol);
-    if (!co_await sec(yol))
+    if (yol.size() == 2) {
+        const std::optional<QByteArray> dosya = co_await dosyaOku(yol);
+        co_return dosya;
+    }
+    const std::optional<Yanit> secim = co_await sec(yol);
+    if (!secim)
         co_return std::nullopt;
-    co_return co_await oku(4096);
+    const QByteArray veri = co_await oku(4096);
+    co_return veri;
 }
 
 QCoro::Task<std::optional<KartDuzeni>> Kart::kesfet()
@@ -58,7 +62,8 @@ QCoro::Task<std::optional<KartDuzeni>> Kart::kesfet()
         yoklama.dfYolu = konum.dfYolu;
         yoklama.sertifikaYolu = bayt({0x3F, 0x00});
         yoklama.hakOkunur = true;
-        if (!co_await konumSec(yoklama, d0))
+        const bool secildi = co_await konumSec(yoklama, d0);
+        if (!secildi)
             continue;
         const QByteArray odfYolu = bayt({0x50, 0x31});
         const std::optional<QByteArray> odfBaytlari = co_await dosyaOku(odfYolu);
@@ -70,19 +75,23 @@ QCoro::Task<std::optional<KartDuzeni>> Kart::kesfet()
         QList<PinGirdisi> pinler;
         QList<AnahtarGirdisi> ozel, acik;
         for (const QByteArray &yol : odf.value(4)) {
-            if (const auto b = co_await dizinOku(yoklama, d0, yol))
+            const auto b = co_await dizinOku(yoklama, d0, yol);
+            if (b)
                 sertifikalar += Pkcs15::cdf(*b);
         }
         for (const QByteArray &yol : odf.value(8)) {
-            if (const auto b = co_await dizinOku(yoklama, d0, yol))
+            const auto b = co_await dizinOku(yoklama, d0, yol);
+            if (b)
                 pinler += Pkcs15::aodf(*b);
         }
         for (const QByteArray &yol : odf.value(0)) {
-            if (const auto b = co_await dizinOku(yoklama, d0, yol))
+            const auto b = co_await dizinOku(yoklama, d0, yol);
+            if (b)
                 ozel += Pkcs15::anahtarDf(*b);
         }
         for (const QByteArray &yol : odf.value(1)) {
-            if (const auto b = co_await dizinOku(yoklama, d0, yol))
+            const auto b = co_await dizinOku(yoklama, d0, yol);
+            if (b)
                 acik += Pkcs15::anahtarDf(*b);
         }
         yaz(u"CDF: %1 sertifika · AODF: %2 PIN · PrKDF: %3 · PuKDF: %4"_s.arg(sertifikalar.size())
@@ -151,8 +160,13 @@ QCoro::Task<std::optional<KartDuzeni>> Kart::kesfet()
 QCoro::Task<std::optional<QByteArray>> Kart::idprimeOku(quint16 fid)
 {
     const QByteArray f = bayt({fid >> 8, fid & 0xFF});
-    if ((co_await gonder(secKomutu(f))).sw != 0x9000 && !co_await sec(f))
-        co_return std::nullopt;
+    const QByteArray komut = secKomutu(f);
+    const Yanit y = co_await gonder(komut);
+    if (y.sw != 0x9000) {
+        const std::optional<Yanit> secim = co_await sec(f);
+        if (!secim)
+            co_return std::nullopt;
+    }
     QByteArray veri;
     try {
         veri = co_await oku(8192);
@@ -172,14 +186,16 @@ QCoro::Task<std::optional<KartDuzeni>> Kart::idprimeKesfet(QString model)
     m_duzen = sablon;
     QString hata;
     try {
-        if (!co_await uygulamaSec()) {
+        const bool secildi = co_await uygulamaSec();
+        if (!secildi) {
             yaz(u"IDPrime uygulaması (AID) seçilemedi"_s);
             m_duzen = d0;
             co_return std::nullopt;
         }
         std::optional<QMap<int, int>> harita;
         if (model.startsWith(u"940")) {
-            if (const auto b = co_await idprimeOku(0x0005)) {
+            const auto b = co_await idprimeOku(0x0005);
+            if (b) {
                 harita.emplace();
                 for (qsizetype i = 0; i + 8 <= b->size(); i += 8) {
                     if (b->at(i) != 0)

@@ -160,7 +160,8 @@ QList<PinGirdisi> Pkcs15::aodf(const QByteArray &tampon)
     for (const Tlv &e : tlvler(tampon)) {
         if (e.etiket != 0x30)
             continue;
-        const Tlv *tur = ilk(tlvler(e.deger), 0xA1);
+        const QList<Tlv> c = tlvler(e.deger);
+        const Tlv *tur = ilk(c, 0xA1);
         if (!tur)
             continue;
         const QList<Tlv> a = tlvler(tur->deger);
@@ -220,10 +221,9 @@ QList<AnahtarGirdisi> Pkcs15::anahtarDf(const QByteArray &tampon)
             g.ref = sayi(t->deger);
         if (const Tlv *tur = ilk(c, 0xA1)) {
             const QList<Tlv> a = tlvler(tur->deger);
-            if (!a.isEmpty()) {
-                if (const Tlv *yol = ilk(tlvler(a[0].deger), 0x30))
-                    g.yol = ilkOktet(yol->deger);
-            }
+            const QList<Tlv> ozellik = a.isEmpty() ? QList<Tlv>{} : tlvler(a[0].deger);
+            if (const Tlv *yol = ilk(ozellik, 0x30))
+                g.yol = ilkOktet(yol->deger);
         }
         sonuc.append(g);
     }

@@ -378,7 +378,7 @@ PcscOturumu::~PcscOturumu()
 
 QCoro::Task<QList<OkuyucuBilgisi>> PcscOturumu::okuyucular()
 {
-    co_return co_await iscide([] {
+    QList<OkuyucuBilgisi> liste = co_await iscide([] {
         const SCARDCONTEXT c = baglamKur();
         QList<OkuyucuBilgisi> liste;
         try {
@@ -391,6 +391,7 @@ QCoro::Task<QList<OkuyucuBilgisi>> PcscOturumu::okuyucular()
         Pcsc::ac().birak()(c);
         return liste;
     });
+    co_return liste;
 }
 
 QCoro::Task<std::shared_ptr<PcscOturumu>> PcscOturumu::ac(QString okuyucu)
@@ -453,7 +454,8 @@ AcikKart::AcikKart(std::shared_ptr<PcscOturumu> oturum, QByteArray atr,
 
 QCoro::Task<QByteArray> AcikKart::apdu(QByteArray komut)
 {
-    co_return co_await m_oturum->apdu(std::move(komut));
+    QByteArray yanit = co_await m_oturum->apdu(std::move(komut));
+    co_return yanit;
 }
 
 QCoro::Task<> AcikKart::kapat()
@@ -464,7 +466,8 @@ QCoro::Task<> AcikKart::kapat()
 
 QCoro::Task<QList<OkuyucuBilgisi>> KartErisim::okuyucular()
 {
-    co_return co_await PcscOturumu::okuyucular();
+    QList<OkuyucuBilgisi> liste = co_await PcscOturumu::okuyucular();
+    co_return liste;
 }
 
 QCoro::Task<AcikKart> KartErisim::ac(QString okuyucu)

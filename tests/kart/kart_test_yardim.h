@@ -1,0 +1,83 @@
+#pragma once
+
+// Shared by the card tests: running a card operation to its end, and a
+// channel whose answers a test decides.
+#include "kart/imza_kabi_der.h"
+#include "kart/pcsc_io.h"
+
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace mirvane::test {
+
+// The result of a card operation, or the message of the error it raised.
+template <typename T> struct Bitti {
+    std::optional<T> deger;
+    std::optional<QString> hata;
+};
+
+template <typename T> QCoro::Task<Bitti<T>> yakala(QCoro::Task<T> is)
+{
+    QString hata;
+    try {
+        T deger = co_await std::move(is);
+        co_return Bitti<T>{std::move(deger), std::nullopt};
+    } catch (const Hata &h) {
+        hata = h.mesaj();
+    }
+    co_return Bitti<T>{std::nullopt, hata};
+}
+
+inline QCoro::Task<std::optional<QString>> yakalaBos(QCoro::Task<> is)
+{
+    QString hata;
+    try {
+        co_await std::move(is);
+        co_return std::nullopt;
+    } catch (const Hata &h) {
+        hata = h.mesaj();
+    }
+    co_return hata;
+}
+
+// Waits at the top level of a test; an error comes back as its message.
+template <typename T> Bitti<T> bitir(QCoro::Task<T> is)
+{
+    return QCoro::waitFor(yakala(std::move(is)));
+}
+
+inline std::optional<QString> bitirBos(QCoro::Task<> is)
+{
+    return QCoro::waitFor(yakalaBos(std::move(is)));
+}
+
+// A channel that answers with `yanitla` and keeps every command as hex.
+class SahteKanal : public ApduKanali {
+public:
+    explicit SahteKanal(std::function<QByteArray(const QByteArray &)> yanitla)
+        : m_yanitla(std::move(yanitla))
+    {
+    }
+
+    QCoro::Task<QByteArray> apdu(QByteArray komut) override
+    {
+        komutlar.append(hex(komut));
+        co_return m_yanitla(komut);
+    }
+
+    QStringList komutlar;
+
+private:
+    std::function<QByteArray(const QByteArray &)> m_yanitla;
+};
+
+inline QByteArray sw(const char *onaltilik)
+{
+    return hexCoz(QString::fromLatin1(onaltilik));
+}
+
+} // namespace mirvane::test
