@@ -333,7 +333,7 @@ template <typename F> auto iscide(F is) -> QCoro::Task<std::invoke_result_t<F>>
         std::optional<quint32> kod;
         QString mesaj;
     };
-    Sonuc s = co_await QtConcurrent::run(kartHavuzu(), [is = std::move(is)]() -> Sonuc {
+    auto calis = [is = std::move(is)]() -> Sonuc {
         try {
             if constexpr (std::is_void_v<T>) {
                 is();
@@ -348,7 +348,9 @@ template <typename F> auto iscide(F is) -> QCoro::Task<std::invoke_result_t<F>>
         } catch (const std::exception &e) {
             return {std::nullopt, std::nullopt, QString::fromLocal8Bit(e.what())};
         }
-    });
+    };
+    const QFuture<Sonuc> gelecek = QtConcurrent::run(kartHavuzu(), std::move(calis));
+    Sonuc s = co_await gelecek;
     if (!s.deger) {
         if (s.kod)
             throw PcscHatasi(*s.kod, s.mesaj);
@@ -378,7 +380,9 @@ PcscOturumu::~PcscOturumu()
 
 QCoro::Task<QList<OkuyucuBilgisi>> PcscOturumu::okuyucular()
 {
-    QList<OkuyucuBilgisi> liste = co_await iscide([] {
+    // The step is a named object: GCC 12 destroys a temporary closure twice
+    // when the awaited call throws.
+    auto tarama = [] {
         const SCARDCONTEXT c = baglamKur();
         QList<OkuyucuBilgisi> liste;
         try {
@@ -390,7 +394,8 @@ QCoro::Task<QList<OkuyucuBilgisi>> PcscOturumu::okuyucular()
         }
         Pcsc::ac().birak()(c);
         return liste;
-    });
+    };
+    QList<OkuyucuBilgisi> liste = co_await iscide(std::move(tarama));
     co_return liste;
 }
 
@@ -402,7 +407,7 @@ QCoro::Task<std::shared_ptr<PcscOturumu>> PcscOturumu::ac(QString okuyucu)
         quint32 protokol;
         QByteArray atr;
     };
-    const Acilan a = co_await iscide([okuyucu]() -> Acilan {
+    auto acilis = [okuyucu]() -> Acilan {
         const SCARDCONTEXT c = baglamKur();
         try {
             const Baglanti b = kartaBaglan(c, okuyucu);
@@ -415,7 +420,8 @@ QCoro::Task<std::shared_ptr<PcscOturumu>> PcscOturumu::ac(QString okuyucu)
             Pcsc::ac().birak()(c);
             throw;
         }
-    });
+    };
+    const Acilan a = co_await iscide(std::move(acilis));
     co_return std::make_shared<PcscOturumu>(a.baglam, a.kart, a.protokol, okuyucu, a.atr);
 }
 
@@ -425,8 +431,8 @@ QCoro::Task<QByteArray> PcscOturumu::apdu(QByteArray komut)
         throw KartHatasi(u"kart oturumu kapalı"_s);
     const auto kart = SCARDHANDLE(m_kart);
     const auto protokol = DWORD(m_protokol);
-    const SaglamYanit y = co_await iscide(
-        [kart, protokol, komut]() { return apduSaglam(kart, protokol, komut); });
+    auto gonderim = [kart, protokol, komut]() { return apduSaglam(kart, protokol, komut); };
+    const SaglamYanit y = co_await iscide(std::move(gonderim));
     if (y.protokol != m_protokol)
         m_protokol = y.protokol;
     co_return y.yanit;
@@ -440,7 +446,8 @@ QCoro::Task<> PcscOturumu::kapat()
     const auto baglam = SCARDCONTEXT(m_baglam);
     const auto kart = SCARDHANDLE(m_kart);
     try {
-        co_await iscide([baglam, kart] { kapatCagrilari(baglam, kart); });
+        auto kapanis = [baglam, kart] { kapatCagrilari(baglam, kart); };
+        co_await iscide(std::move(kapanis));
     } catch (const Hata &) {
         // Closing reports nothing.
     }

@@ -18,18 +18,22 @@ namespace mirvane::test {
 template <typename T> struct Bitti {
     std::optional<T> deger;
     std::optional<QString> hata;
+    std::optional<quint32> pcscKodu; // when the error was a PcscHatasi
 };
 
 template <typename T> QCoro::Task<Bitti<T>> yakala(QCoro::Task<T> is)
 {
-    QString hata;
+    Bitti<T> sonuc;
     try {
         T deger = co_await std::move(is);
-        co_return Bitti<T>{std::move(deger), std::nullopt};
+        sonuc.deger = std::move(deger);
+    } catch (const PcscHatasi &h) {
+        sonuc.hata = h.mesaj();
+        sonuc.pcscKodu = h.kod();
     } catch (const Hata &h) {
-        hata = h.mesaj();
+        sonuc.hata = h.mesaj();
     }
-    co_return Bitti<T>{std::nullopt, hata};
+    co_return sonuc;
 }
 
 inline QCoro::Task<std::optional<QString>> yakalaBos(QCoro::Task<> is)

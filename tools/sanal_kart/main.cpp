@@ -41,8 +41,10 @@ void kullanim()
                  "          [--sifirla N] [--cikar N] [--sahip AD] [--tckn 11RAKAM]\n"
                  "          [--anahtar PEM --sertifika PEM|DER] [--sertifika-yaz DOSYA]\n"
                  "Profiller: %s\n"
-                 "--sifirla N: N. komutta kart sıfırlanır (komut yanıtsız kalır).\n"
-                 "--cikar N: N. komutta kart çıkarılır (bağlantı kapanır, program biter).\n",
+                 "--sifirla N: kart N. komuttan hemen önce kendiliğinden sıfırlanır (PIN, seçili\n"
+                 "             dosya ve güvenlik ortamı silinir; okuyucu bunu bildirmez).\n"
+                 "--cikar N: N. komut gelince kart çıkarılır (komut yanıtsız kalır, bağlantı\n"
+                 "           kapanır, program biter).\n",
                  qPrintable(profilAdlari().join(u", ")));
 }
 
@@ -215,11 +217,18 @@ int main(int argc, char *argv[])
         if (n > 0 && !tamOku(soket, ileti.data(), n))
             break;
         if (n == 1) {
-            switch (quint8(ileti[0])) {
+            const auto denetim = quint8(ileti[0]);
+            switch (denetim) {
             case 0: // power off
             case 1: // power on
             case 2: // reset
                 kart.sifirla();
+                if (ayar->gunluk) {
+                    std::printf("# %s\n", denetim == 0   ? "güç kesildi"
+                                          : denetim == 1 ? "güç verildi"
+                                                         : "sıfırlandı");
+                    std::fflush(stdout);
+                }
                 break;
             case 4:
                 if (!gonder(soket, kart.atr()))
@@ -233,6 +242,14 @@ int main(int argc, char *argv[])
         ++sira;
         if (ayar->gunluk)
             yaz(">", ileti);
+        if (sira == ayar->sifirlaSira) {
+            // A reset the reader does not report: the card forgets its state.
+            kart.sifirla();
+            if (ayar->gunluk) {
+                std::printf("# kendiliğinden sıfırlandı\n");
+                std::fflush(stdout);
+            }
+        }
         if (sira == ayar->cikarSira) {
             std::printf("çıkarıldı %d\n", sira);
             std::fflush(stdout);

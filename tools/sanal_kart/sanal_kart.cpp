@@ -121,7 +121,7 @@ Yanit SanalKart::isle(const QByteArray &komut)
 
     if (m_profil.zincirleme) {
         // Wrong length first: the card wants to be asked for what it has.
-        if (ins == 0xB0 && komut.size() == 5 && b(4) == 0 && m_ef) {
+        if (ins == 0xB0 && (komut.size() == 4 || (komut.size() == 5 && b(4) == 0)) && m_ef) {
             const qsizetype konum = (p1 << 8) | p2;
             const qsizetype kalan = m_ef->icerik.size() - konum;
             if (kalan > 0)
