@@ -3,6 +3,7 @@
 #include "simge.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +30,7 @@ Karsilama::Karsilama(QWidget *ust) : QWidget(ust)
     setObjectName(u"karsilama"_s);
     auto *sutun = new QWidget(this);
     sutun->setMaximumWidth(520);
+    sutun->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     QLabel *baslik =
         yazi(u"UDF ve 20 yaygın dosya türünü açın, e-imza ile imzalayın"_s, u"baslik"_s, sutun);
@@ -72,10 +74,16 @@ Karsilama::Karsilama(QWidget *ust) : QWidget(ust)
     icerik->addSpacing(8);
     icerik->addWidget(m_yeni, 0, Qt::AlignHCenter);
 
+    // Stretches on both sides rather than an alignment flag: an aligned widget
+    // gets only its size hint, too narrow for the wrapped texts.
+    auto *satir = new QHBoxLayout;
+    satir->addStretch(1);
+    satir->addWidget(sutun, 10);
+    satir->addStretch(1);
     auto *dis = new QVBoxLayout(this);
     dis->setContentsMargins(24, 24, 24, 24);
     dis->addStretch(1);
-    dis->addWidget(sutun, 0, Qt::AlignHCenter);
+    dis->addLayout(satir);
     dis->addStretch(1);
 
     connect(m_ac, &QPushButton::clicked, this, &Karsilama::acIstendi);

@@ -79,8 +79,9 @@ QPushButton[tur="dolu"] {
     background-color: palette(highlight);
     color: palette(highlighted-text);
     border: none;
-    border-radius: 20px;
-    padding: 10px 24px;
+    border-radius: 18px;
+    min-height: 20px;
+    padding: 8px 24px;
     font-weight: 600;
 }
 QPushButton[tur="dolu"]:hover { background-color: palette(link-visited); }
@@ -88,8 +89,9 @@ QPushButton[tur="cizgili"] {
     background: transparent;
     color: palette(highlight);
     border: 1px solid palette(mid);
-    border-radius: 20px;
-    padding: 10px 24px;
+    border-radius: 18px;
+    min-height: 18px;
+    padding: 8px 24px;
     font-weight: 600;
 }
 QPushButton[tur="cizgili"]:hover { background-color: palette(alternate-base); }

@@ -1,7 +1,9 @@
 #include "cikti.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "altyapi/hata.h"
+#include "cekirdek/dosya_oku_io.h"
+
+#include <QSaveFile>
 
 #include <iostream>
 
@@ -21,13 +23,19 @@ void satirYaz(const Json &nesne)
 
 OkunanDosya dosyaOku(const QString &yol)
 {
-    const QFileInfo bilgi(yol);
-    if (!bilgi.exists())
+    try {
+        if (std::optional<QByteArray> bayt = yoldanOkuHemen(yol))
+            return {std::move(bayt), {}};
         return {std::nullopt, u"Dosya bulunamadı: "_s + yol};
-    QFile dosya(yol);
-    if (bilgi.isDir() || !dosya.open(QIODevice::ReadOnly))
-        return {std::nullopt, u"Dosya okunamadı: "_s + yol};
-    return {dosya.readAll(), {}};
+    } catch (const Hata &h) {
+        return {std::nullopt, h.mesaj()};
+    }
+}
+
+bool dosyaYaz(const QString &yol, const QByteArray &bayt)
+{
+    QSaveFile dosya(yol);
+    return dosya.open(QIODevice::WriteOnly) && dosya.write(bayt) == bayt.size() && dosya.commit();
 }
 
 } // namespace mirvane::arac

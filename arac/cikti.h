@@ -23,4 +23,7 @@ struct OkunanDosya {
 };
 OkunanDosya dosyaOku(const QString &yol);
 
+// Writes the file whole (through a temporary beside it); false on failure.
+bool dosyaYaz(const QString &yol, const QByteArray &bayt);
+
 } // namespace mirvane::arac

@@ -3,8 +3,11 @@
 #include "komutlar.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <span>
 
 using namespace Qt::StringLiterals;
@@ -15,12 +18,45 @@ struct AltKomut {
     const char *ad;
     const char *kullanim;
     int (*calistir)(const QStringList &);
+    bool yaziTipleri = false; // needs the GUI application object (fonts), not a display
 };
 
 constexpr AltKomut altKomutlar[] = {
     {"udf", "udf DOSYA…      Her UDF dosyasını okur, özetini bir JSON satırı olarak yazar.",
      mirvane::arac::udfKomutu},
+    {"tur", "tur DOSYA…      Her dosyanın türünü (kod ve Türkçe ad) bir JSON satırı olarak yazar.",
+     mirvane::arac::turKomutu},
+    {"onizle", "onizle DOSYA…   Önizlemeyi yazar: tür, metin, liste, görsel sayısı ve not.",
+     mirvane::arac::onizleKomutu},
+    {"imza",
+     "imza DOSYA…     İmza kabının imzacısını, yayıncısını, zamanını ve içerik boyutunu yazar.",
+     mirvane::arac::imzaKomutu},
+    {"dogrula",
+     "dogrula DOSYA…  İmzalı UDF ya da .imz dosyasındaki imzaları doğrular (zincir ve\n"
+     "                  iptal durumu denetlenmez), her dosya için bir JSON satırı yazar.",
+     mirvane::arac::dogrulaKomutu},
+    {"yaz", "yaz GİRDİ ÇIKTI Belgeyi okuyup yeniden yazar (değişmeyen belge aynı baytlarla).",
+     mirvane::arac::yazKomutu},
+    {"pdf",
+     "pdf DOSYA… [--klasor KLASÖR]\n"
+     "                  Her UDF belgesini aynı adla .pdf olarak yanına ya da KLASÖR'e yazar.",
+     mirvane::arac::pdfKomutu, true},
 };
+
+// Fonts need QGuiApplication; without a display it runs on the offscreen platform.
+std::unique_ptr<QCoreApplication> uygulamaKur(int &argc, char *argv[])
+{
+    for (const AltKomut &komut : std::span(altKomutlar)) {
+        if (argc > 1 && komut.yaziTipleri && std::strcmp(argv[1], komut.ad) == 0) {
+#ifndef Q_OS_WIN
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+            return std::make_unique<QGuiApplication>(argc, argv);
+        }
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
 
 void kullanimYaz(std::ostream &akis)
 {
@@ -29,7 +65,8 @@ void kullanimYaz(std::ostream &akis)
     for (const AltKomut &komut : altKomutlar)
         akis << "  " << komut.kullanim << '\n';
     akis << "\nHer dosya için standart çıktıya bir JSON satırı yazılır.\n"
-            "Çıkış kodu: 0 her dosya başarıyla işlendi, 1 en az bir dosya işlenemedi,\n"
+            "Çıkış kodu: 0 her dosya başarıyla işlendi (dogrula için: her dosyada en az\n"
+            "bir imza var ve hepsi geçerli), 1 en az bir dosya işlenemedi ya da geçersiz,\n"
             "2 hatalı kullanım.\n";
 }
 
@@ -37,7 +74,7 @@ void kullanimYaz(std::ostream &akis)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication uygulama(argc, argv);
+    const std::unique_ptr<QCoreApplication> uygulama = uygulamaKur(argc, argv);
     QStringList argumanlar = QCoreApplication::arguments();
     argumanlar.removeFirst();
 

@@ -18,6 +18,22 @@ Json udfOzeti(const UdfBelge &belge)
     ozet["girdiler"] = std::move(girdiler);
     ozet["metinUzunlugu"] = belge.duzMetin().size();
     ozet["jetonSayisi"] = belge.jetonlar().size();
+    Json bloklar = Json::array();
+    for (const Blok &blok : belge.bloklar()) {
+        Json b;
+        b["tur"] = utf8(blokTurAdi(blok.tur));
+        b["metin"] = utf8(belge.metin(blok));
+        b["hiza"] = belge.hiza(blok);
+        b["yalinParagraf"] = blok.yalinParagraf;
+        bloklar.push_back(std::move(b));
+    }
+    ozet["bloklar"] = std::move(bloklar);
+    const SayfaBicimi sayfa = belge.sayfaBicimi();
+    ozet["sayfa"] = {{"sol", sayfa.solKenar},
+                     {"sag", sayfa.sagKenar},
+                     {"ust", sayfa.ustKenar},
+                     {"alt", sayfa.altKenar},
+                     {"yatay", sayfa.yatay}};
     return ozet;
 }
 

@@ -2,6 +2,9 @@
 
 #include "altyapi/zip_arsivi.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +17,21 @@ const QString sozcukler[] = {u"Davacı "_s,  u"vekili "_s,  u"tarafından "_s,
                              u"açılan "_s,  u"davada "_s,  u"mahkemenizce "_s,
                              u"verilen "_s, u"kararın "_s, u"kaldırılması "_s,
                              u"talep "_s,   u"olunur; "_s, u"ğüşıöç "_s};
+
+// A small picture with a gradient, so that it does not compress to nothing.
+QString gorselVerisi()
+{
+    QImage resim(240, 120, QImage::Format_RGB32);
+    for (int y = 0; y < resim.height(); ++y) {
+        for (int x = 0; x < resim.width(); ++x)
+            resim.setPixel(x, y, qRgb(x, y * 2, (x * y) % 256));
+    }
+    QByteArray png;
+    QBuffer tampon(&png);
+    tampon.open(QIODevice::WriteOnly);
+    resim.save(&tampon, "PNG");
+    return QString::fromLatin1(png.toBase64());
+}
 
 struct Yazici {
     QString metin;
@@ -50,6 +68,17 @@ struct Yazici {
         govde += u"</paragraph>\n"_s;
     }
 
+    void gorsel()
+    {
+        static const QString veri = gorselVerisi();
+        govde += u"<paragraph Alignment=\"1\"><image imageData=\"%1\" width=\"180\" "
+                 u"height=\"90\" startOffset=\"%2\" length=\"1\" />"_s.arg(veri)
+                     .arg(metin.size());
+        metin += u' ';
+        satirSonu();
+        govde += u"</paragraph>\n"_s;
+    }
+
     void tablo()
     {
         govde += u"<table tableName=\"Sabit\" columnCount=\"4\" columnSpans=\"100,100,100,100\">"_s;
@@ -77,6 +106,9 @@ QByteArray ornekContentXml(const OrnekUdfAyari &ayar)
         if (aralik > 0 && p > 0 && p % aralik == 0 && p / aralik <= ayar.tabloSayisi)
             y.tablo();
         y.paragraf(ayar.obekSayisi);
+        const int gorselAraligi = ayar.gorselSayisi > 0 ? ayar.paragraf / ayar.gorselSayisi : 0;
+        if (gorselAraligi > 0 && p % gorselAraligi == gorselAraligi / 2)
+            y.gorsel();
     }
     const QString xml =
         u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n\n<template format_id=\"1.8\" >\n"

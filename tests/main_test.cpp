@@ -99,6 +99,11 @@ TEST(Baslangic, MainCerceveyiKurarVeArgumanlariSaklar)
     EXPECT_EQ(yazi("turler"), u"UDF, PDF, Word, Excel, PowerPoint, ODT, RTF, metin, CSV, XML, "
                               u"HTML, JPG, PNG, TIF, HEIC, ZIP, e-posta, .imz"_s);
 
+    // Wrapped texts get the height their width needs: nothing is clipped.
+    for (QLabel *etiket : karsilama->findChildren<QLabel *>())
+        EXPECT_GE(etiket->height(), etiket->heightForWidth(etiket->width()))
+            << etiket->objectName().toStdString();
+
     auto *ac = karsilama->findChild<QPushButton *>(u"dosyaAc"_s);
     auto *yeni = karsilama->findChild<QPushButton *>(u"bosBelge"_s);
     ASSERT_TRUE(ac && yeni);
@@ -106,6 +111,7 @@ TEST(Baslangic, MainCerceveyiKurarVeArgumanlariSaklar)
     EXPECT_EQ(yeni->text(), u"Boş belge oluştur"_s);
     EXPECT_FALSE(ac->icon().isNull());
     EXPECT_LE(ac->parentWidget()->width(), 520);
+    EXPECT_GE(ac->height(), ac->sizeHint().height());
 
     int acilan = 0;
     QObject::connect(karsilama, &Karsilama::acIstendi, [&] { ++acilan; });

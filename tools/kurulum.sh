@@ -11,7 +11,7 @@ derleme_paketleri=(
     libzip-dev zlib1g-dev libgmp-dev nlohmann-json3-dev libxml2-dev libboost-dev libssl-dev
     libpcsclite-dev libheif-dev fonts-liberation2
     pcscd vsmartcard-vpcd
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
 )
 
 eksik_paketler() {

@@ -1,26 +1,19 @@
 #include "udf_belge.h"
 
+#include "udf_belge_ic.h"
+
 #include <QRegularExpression>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace mirvane {
 namespace {
 
-bool xmlBoslugu(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
-}
-
-bool adBasi(QChar c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-}
-
-bool adKarakteri(QChar c)
-{
-    return adBasi(c) || (c >= u'0' && c <= u'9') || c == u':' || c == u'.' || c == u'-';
-}
+using udf_ic::adBasi;
+using udf_ic::adKarakteri;
+using udf_ic::xmlBoslugu;
 
 // The element name after "<" or "</" and optional white space; the empty text
 // when none follows. Scanned by hand: it runs once for every token of a
@@ -133,6 +126,46 @@ std::optional<QString> sayisalReferans(QStringView govde)
     return QString::fromUcs4(&karakter, 1);
 }
 
+// Every attribute of a tag in order, as the pattern
+// ([A-Za-z_:][\w:.-]*)\s*=\s*("[^"]*"|'[^']*') finds them searching from the
+// first white space: name and the raw text between the quotes. Scanned by hand
+// because it runs for every run token when a document is read or written.
+template <typename F> void ozellikleriTara(QStringView etiket, F &&bulundu)
+{
+    const qsizetype n = etiket.size();
+    qsizetype i = 0;
+    while (i < n && !xmlBoslugu(etiket[i]))
+        ++i;
+    while (i < n) {
+        const QChar c = etiket[i];
+        if (!adBasi(c) && c != u':') {
+            ++i;
+            continue;
+        }
+        qsizetype k = i + 1;
+        while (k < n && adKarakteri(etiket[k]))
+            ++k;
+        const qsizetype adSonu = k;
+        while (k < n && xmlBoslugu(etiket[k]))
+            ++k;
+        if (k < n && etiket[k] == u'=') {
+            ++k;
+            while (k < n && xmlBoslugu(etiket[k]))
+                ++k;
+            if (k < n && (etiket[k] == u'"' || etiket[k] == u'\'')) {
+                const qsizetype son = etiket.indexOf(etiket[k], k + 1);
+                if (son >= 0) {
+                    bulundu(etiket.mid(i, adSonu - i), etiket.mid(k + 1, son - k - 1));
+                    i = son + 1;
+                    continue;
+                }
+            }
+        }
+        // No match can start anywhere inside this name either.
+        i = adSonu;
+    }
+}
+
 UdfHatasi zipHatasi(const QString &neden)
 {
     return UdfHatasi(u"Zip arşivi bozuk ya da yarım: "_s + neden);
@@ -238,33 +271,55 @@ QString UdfBelge::xmlCoz(const QString &metin)
 
 Ozellikler UdfBelge::ozellikler(QStringView etiket)
 {
-    static const QRegularExpression ozRe(
-        uR"re(([A-Za-z_:][\w:.-]*)\s*=\s*(?:"([^"]*)"|'([^']*)'))re"_s);
     Ozellikler sonuc;
-    qsizetype bas = -1;
-    for (qsizetype i = 0; i < etiket.size(); ++i) {
-        if (xmlBoslugu(etiket[i])) {
-            bas = i;
-            break;
-        }
-    }
-    if (bas < 0)
-        return sonuc;
-    for (auto it = ozRe.globalMatch(etiket, bas); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        QString deger = m.hasCaptured(2) ? m.captured(2) : m.captured(3);
+    ozellikleriTara(etiket, [&](QStringView ad, QStringView ham) {
+        QString deger = ham.toString();
         if (deger.contains(u'&'))
             deger = xmlCoz(deger);
-        const QString ad = m.captured(1);
         auto ayni = std::find_if(sonuc.begin(), sonuc.end(),
                                  [&](const auto &oz) { return oz.first == ad; });
         if (ayni != sonuc.end())
             ayni->second = std::move(deger);
         else
-            sonuc.append({ad, std::move(deger)});
-    }
+            sonuc.append({ad.toString(), std::move(deger)});
+    });
     return sonuc;
 }
+
+namespace udf_ic {
+
+std::optional<QString> ozellikDegeri(QStringView etiket, QStringView ad)
+{
+    std::optional<QStringView> bulunan;
+    ozellikleriTara(etiket, [&](QStringView oAd, QStringView ham) {
+        if (oAd == ad)
+            bulunan = ham;
+    });
+    if (!bulunan)
+        return std::nullopt;
+    QString deger = bulunan->toString();
+    return deger.contains(u'&') ? UdfBelge::xmlCoz(deger) : deger;
+}
+
+std::optional<qint64> tamSayi(const std::optional<QString> &deger)
+{
+    if (!deger)
+        return std::nullopt;
+    bool tamam = false;
+    const qint64 sayi = deger->toLongLong(&tamam);
+    return tamam ? std::optional(sayi) : std::nullopt;
+}
+
+std::optional<double> ondalik(const std::optional<QString> &deger)
+{
+    if (!deger)
+        return std::nullopt;
+    bool tamam = false;
+    const double sayi = deger->toDouble(&tamam);
+    return tamam && std::isfinite(sayi) ? std::optional(sayi) : std::nullopt;
+}
+
+} // namespace udf_ic
 
 std::optional<QByteArray> UdfBelge::imzaDosyasi() const
 {
@@ -347,7 +402,10 @@ UdfBelge UdfBelge::xmldenKur(const QString &xml, QList<ZipGirdisi> girdiler,
     belge.m_xmlSonu = xml.mid(s);
     belge.m_girdiler = std::move(girdiler);
     belge.m_hamDosya = std::move(dosya);
-    // The block structure and the run offsets are built on these fields next.
+    // A read document is complete: its structure built and its runs tied to
+    // the text (or marked view-only).
+    belge.yapiKur();
+    belge.ofsetDenetle();
     return belge;
 }
 

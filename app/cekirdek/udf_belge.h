@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <memory>
@@ -49,14 +50,79 @@ private:
 
 using JetonRef = std::shared_ptr<Jeton>;
 
+// One element of the elements section. The root is named "elements" and has a
+// synthetic opening token that is not in the token list.
+struct Dugum {
+    QString ad;
+    JetonRef acilis;  // the opening token, or the only one of a self-closing element
+    JetonRef kapanis; // the same token as acilis when self-closing; null only on the root
+    std::weak_ptr<const Dugum> ust;
+    QList<std::shared_ptr<const Dugum>> cocuklar;
+    QList<JetonRef> obekListesi; // runs whose nearest enclosing element is this one
+
+    // Where the two tokens stood when the node was built: a hint for lookups,
+    // checked against the token list before it is trusted.
+    qsizetype acilisSirasi = -1;
+    qsizetype kapanisSirasi = -1;
+};
+
+enum class BlokTur { paragraf, tablo, ustBilgi, altBilgi, diger };
+
+// "paragraf", "tablo", "ustBilgi", "altBilgi" or "diger".
+QString blokTurAdi(BlokTur tur);
+
+// A top-level block. Blocks are rebuilt after every edit; the same block is
+// recognised by its node's opening token (the same Jeton object).
+struct Blok {
+    BlokTur tur = BlokTur::diger;
+    std::shared_ptr<const Dugum> dugum; // keeps the node alive for a stale block
+    bool yalinParagraf = false;         // a paragraph of plain text runs only: editable
+};
+
+// A formatted run as the views see it.
+struct Obek {
+    QString metin; // empty for an image run
+    bool kalin = false;
+    bool italik = false;
+    bool altiCizili = false;
+    bool gorsel = false;
+    std::optional<double> boyut;
+    QString aile;
+};
+
+// Page setup in points.
+struct SayfaBicimi {
+    double solKenar = 70.875;
+    double sagKenar = 42.525;
+    double ustKenar = 42.525;
+    double altKenar = 42.525;
+    bool yatay = false;
+};
+
+struct GorselBoyutu {
+    std::optional<double> genislik;
+    std::optional<double> yukseklik;
+};
+
+// One image run: its decoded bytes (absent without or with broken imageData)
+// and its box.
+struct Gorsel {
+    std::optional<QByteArray> veri;
+    GorselBoyutu boyut;
+};
+
 // One UDF document: the pieces of its content.xml, the tokens of its elements
-// section and the container's entries. Obtained only from ac().
+// section, the container's entries and the block structure built on them.
+// Obtained only from ac() or yeni(); either gives a complete document.
 class UdfBelge {
 public:
     static constexpr qsizetype enBuyukBoyut = 25 * 1024 * 1024;
 
     // Reads a UDF container or a bare content.xml; throws UdfHatasi.
     static UdfBelge ac(const QByteArray &dosya);
+
+    // A new document of one empty paragraph, already marked as changed.
+    static UdfBelge yeni();
 
     // XML character and entity references replaced; unknown ones stay.
     static QString xmlCoz(const QString &metin);
@@ -84,11 +150,70 @@ public:
     bool imzali() const { return imzaDosyasi().has_value(); }
     std::optional<QByteArray> imzaDosyasi() const;
 
+    // Structure and queries. A query takes any block of this document, also
+    // one handed out before the last edit, as long as its tokens are still here.
+    const QList<Blok> &bloklar() const { return m_bloklar; }
+    QList<JetonRef> obekJetonlari(const Blok &blok) const;
+    // Table: rows on lines, cells joined by "  |  "; otherwise the runs' text
+    // without its final line feed. An image counts as "[görsel]".
+    QString metin(const Blok &blok) const;
+    // A table's cell texts row by row (a cell may hold several lines).
+    QList<QStringList> tabloHucreleri(const Blok &blok) const;
+    QList<Obek> obekler(const Blok &blok) const;
+    // 0 left, 1 centre, 2 right, 3 justified; 0 when missing or unreadable.
+    int hiza(const Blok &blok) const;
+    // The decodable images, in order.
+    QList<QByteArray> gorseller(const Blok &blok) const;
+    // One box per image run, whether its image decodes or not.
+    QList<GorselBoyutu> gorselBoyutlari(const Blok &blok) const;
+    // One entry per image run: bytes and box together.
+    QList<Gorsel> gorselOgeleri(const Blok &blok) const;
+    SayfaBicimi sayfaBicimi() const;
+
+    // Editing of plain paragraphs. Every operation checks everything before it
+    // changes anything: a refused edit (UdfHatasi) leaves the document as it was.
+    // Inserts the text's lines as new paragraphs after the anchor (at the end
+    // without one) and returns the first of them.
+    Blok ekle(const std::optional<Blok> &cipa, const QString &metin);
+    // Replaces the paragraph's text; each further line becomes a new paragraph.
+    void degistir(const Blok &blok, const QString &metin);
+    void sil(const Blok &blok);
+    // Sets ("true") or removes the attribute on every text run of the paragraph.
+    void bicimle(const Blok &blok, const QString &ad, bool acik);
+    // True when every non-blank text run has the attribute, false when none
+    // has it, absent when mixed.
+    std::optional<bool> bicimDurumu(const Blok &blok, const QString &ad) const;
+
+    // The content.xml text; runs whose place or length changed get new
+    // startOffset and length attributes, every other byte is kept.
+    QString contentXml();
+    // The file: the bytes as read when nothing changed, else a new ZIP
+    // without "sign.sgn".
+    QByteArray yaz();
+
 private:
     UdfBelge() = default;
 
     static UdfBelge xmldenKur(const QString &xml, QList<ZipGirdisi> girdiler,
                               std::optional<QByteArray> dosya);
+
+    void yapiKur();
+    void ofsetDenetle();
+    QList<JetonRef> obekleriTopla(const Dugum &dugum) const;
+    // Index in the token list, found by identity; the hint is tried first.
+    qsizetype jetonSirasi(const Jeton *jeton, qsizetype ipucu = -1) const;
+    // Index in bloklar of the current block with the same opening token.
+    qsizetype blokNo(const Blok &blok) const;
+    void duzenDenetle(const Blok &blok) const;
+    void duzenlenebilirDenetle() const;
+    Blok paragraflarEkle(qsizetype konum, const QString &acilis, const QString &obek,
+                         const QStringList &satirlar);
+
+    // The tag with the attribute set (value) or removed (no value).
+    static QString ozYaz(const QString &etiket, QStringView ad,
+                         const std::optional<QString> &deger);
+    // The text as a content section: CDATA, with "]]>" split across two sections.
+    static QString metinYaz(const QString &metin);
 
     std::optional<QByteArray> m_hamDosya;
     QList<ZipGirdisi> m_girdiler;
@@ -102,6 +227,8 @@ private:
     bool m_degisti = false;
     bool m_duzenlenebilir = true;
     std::optional<QString> m_duzenlemeEngeli;
+    std::shared_ptr<const Dugum> m_kok;
+    QList<Blok> m_bloklar;
 };
 
 } // namespace mirvane

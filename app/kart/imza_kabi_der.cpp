@@ -157,20 +157,31 @@ QString hex(const QByteArray &baytlar)
 
 QByteArray hexCoz(QStringView metin)
 {
-    QByteArray rakamlar;
+    QString rakamlar;
     rakamlar.reserve(metin.size());
     for (const QChar c : metin) {
         if (!c.isSpace() && c != u':')
-            rakamlar.append(c.toLatin1());
+            rakamlar.append(c);
     }
+    const auto deger = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            return int(u - u'0');
+        if (u >= u'A' && u <= u'F')
+            return int(u - u'A' + 10);
+        if (u >= u'a' && u <= u'f')
+            return int(u - u'a' + 10);
+        return -1;
+    };
     QByteArray sonuc;
     sonuc.reserve(rakamlar.size() / 2);
     for (qsizetype i = 0; i + 1 < rakamlar.size(); i += 2) {
-        bool tamam = false;
-        const uint deger = rakamlar.mid(i, 2).toUInt(&tamam, 16);
-        if (!tamam)
+        // Digit by digit: a number parser would also take "+1" or " 1".
+        const int yuksek = deger(rakamlar[i]);
+        const int dusuk = deger(rakamlar[i + 1]);
+        if (yuksek < 0 || dusuk < 0)
             throw KartHatasi(u"geçersiz onaltılık metin: "_s + metin.toString());
-        sonuc.append(char(deger));
+        sonuc.append(char(yuksek << 4 | dusuk));
     }
     return sonuc;
 }
@@ -209,6 +220,37 @@ QByteArray birlestir(const QList<QByteArray> &parcalar)
 QByteArray sha256(const QByteArray &veri)
 {
     return QCryptographicHash::hash(veri, QCryptographicHash::Sha256);
+}
+
+QByteArray ozet(OzetTuru tur, const QByteArray &veri)
+{
+    switch (tur) {
+    case OzetTuru::sha384:
+        return QCryptographicHash::hash(veri, QCryptographicHash::Sha384);
+    case OzetTuru::sha512:
+        return QCryptographicHash::hash(veri, QCryptographicHash::Sha512);
+    case OzetTuru::sha256:
+        break;
+    }
+    return sha256(veri);
+}
+
+std::optional<OzetTuru> ozetTuruBul(const QString &oidHex)
+{
+    if (oidHex == u"608648016503040201")
+        return OzetTuru::sha256;
+    if (oidHex == u"608648016503040202")
+        return OzetTuru::sha384;
+    if (oidHex == u"608648016503040203")
+        return OzetTuru::sha512;
+    return std::nullopt;
+}
+
+const DerOge &sirada(const QList<DerOge> &ogeler, qsizetype i)
+{
+    if (i < 0 || i >= ogeler.size())
+        throw KartHatasi(u"DER yapısında beklenen öğe yok"_s);
+    return ogeler[i];
 }
 
 } // namespace mirvane

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <gmpxx.h>
+#include <optional>
 
 namespace mirvane {
 
@@ -55,5 +56,16 @@ QByteArray baytlar(const mpz_class &sayi, qsizetype genislik);
 
 QByteArray birlestir(const QList<QByteArray> &parcalar);
 QByteArray sha256(const QByteArray &veri);
+
+// The digests a signer may name. What the system signs is always SHA-256;
+// signatures read from files may use the longer ones.
+enum class OzetTuru { sha256, sha384, sha512 };
+QByteArray ozet(OzetTuru tur, const QByteArray &veri);
+// By the `hex` of an AlgorithmIdentifier's OID content; absent for any other.
+std::optional<OzetTuru> ozetTuruBul(const QString &oidHex);
+
+// The i-th element of a list of children, or KartHatasi when the structure
+// has fewer elements than the reader expects.
+const DerOge &sirada(const QList<DerOge> &ogeler, qsizetype i);
 
 } // namespace mirvane

@@ -154,17 +154,22 @@ TEST(UdfOkuma, ElementsJetonlaraBolunur)
 {
     const QString govde = u"\n<paragraph Alignment=\"1\" a='x>y'><content startOffset=\"0\" "
                           u"length=\"1\" /><!-- <b>yorum</b> --><?isle x?></paragraph>"
-                          u"<field startOffset=\"1\" length=\"0\"/></ paragraph >"_s;
+                          u"<paragraph><field startOffset=\"1\" length=\"0\"/></ paragraph >"_s;
     const UdfBelge b = UdfBelge::ac(belgeXml(u"ab"_s, govde));
     const struct {
         JTur tur;
         QString ad;
         bool obek;
     } beklenen[] = {
-        {JTur::metin, {}, false},        {JTur::ac, u"paragraph"_s, false},
-        {JTur::tek, u"content"_s, true}, {JTur::metin, {}, false},
-        {JTur::metin, {}, false},        {JTur::kapa, u"paragraph"_s, false},
-        {JTur::tek, u"field"_s, true},   {JTur::kapa, u"paragraph"_s, false},
+        {JTur::metin, {}, false},
+        {JTur::ac, u"paragraph"_s, false},
+        {JTur::tek, u"content"_s, true},
+        {JTur::metin, {}, false},
+        {JTur::metin, {}, false},
+        {JTur::kapa, u"paragraph"_s, false},
+        {JTur::ac, u"paragraph"_s, false},
+        {JTur::tek, u"field"_s, true},
+        {JTur::kapa, u"paragraph"_s, false},
     };
     ASSERT_EQ(b.jetonlar().size(), std::size(beklenen));
     QString birlesik;
@@ -173,7 +178,9 @@ TEST(UdfOkuma, ElementsJetonlaraBolunur)
         EXPECT_EQ(j.tur, beklenen[i].tur) << i;
         EXPECT_EQ(j.ad(), beklenen[i].ad) << i;
         EXPECT_EQ(j.obekMi(), beklenen[i].obek) << i;
-        EXPECT_EQ(j.konum, -1);
+        if (!j.obekMi()) {
+            EXPECT_EQ(j.konum, -1) << i;
+        }
         birlesik += j.ham;
     }
     EXPECT_EQ(birlesik, govde);

@@ -109,6 +109,8 @@ TEST(BaytIslevleri, HexVeSayilar)
     EXPECT_EQ(hexCoz(u"ABC"), QByteArray("\xab", 1));
     EXPECT_EQ(hexCoz(u"ab\ncd"), QByteArray("\xab\xcd", 2));
     EXPECT_THROW(hexCoz(u"zz"), KartHatasi);
+    EXPECT_THROW(hexCoz(u"+1"), KartHatasi);
+    EXPECT_EQ(hexCoz(u"ABz"), QByteArray("\xab", 1));
 
     EXPECT_EQ(bigint({}), 0);
     EXPECT_EQ(bigint(hexCoz(u"0102")), 0x0102);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace mirvane {
+
+// Addresses of outside servers. Each has a built-in default; ayarlar.json in
+// the Mirvane folder may set it, and the environment variable MIRVANE_<KEY>
+// overrides both (tests point them at local servers).
+enum class Ayar {
+    ureticiSitesi,    // the maker's web site: a host name, or a full base URL
+    politikaSunucusu, // host of the e-signature policy document's address
+};
+
+// APPDATA, else USERPROFILE, else the XDG config home, else "."; then "Mirvane".
+QString mirvaneKlasoru();
+
+// The setting's value: environment, then ayarlar.json, then the default.
+// A missing or broken settings file leaves the defaults in force.
+QString ayar(Ayar anahtar);
+
+// A setting that names a server as a base URL without a trailing "/": a bare
+// host name becomes "https://" + host; a value with a scheme is kept as it is.
+QString sunucuAdresi(Ayar anahtar);
+
+} // namespace mirvane

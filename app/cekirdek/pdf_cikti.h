@@ -1,0 +1,40 @@
+#pragma once
+
+#include "cekirdek/udf_belge.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+namespace mirvane {
+
+// Font name ("LiberationSerif-Bold") → TrueType file bytes.
+using YaziTipleri = QMap<QString, QByteArray>;
+
+// The nine names the PDF output knows, from "LiberationSerif-Regular" to
+// "LiberationMono-Regular".
+const QStringList &pdfYaziTipiAdlari();
+
+// The nine shipped fonts, read from the application's resources
+// (":/fontlar/<name>.ttf"). Throws UdfHatasi when one is missing.
+YaziTipleri yaziTipleriniYukle();
+
+// The font of the map a run is written in: the mapped family in the run's
+// style, else that family's regular face, else "LiberationSerif-Regular".
+QString pdfYaziTipiSec(const YaziTipleri &yaziTipleri, const QString &aile, bool kalin,
+                       bool italik);
+
+struct PdfBelgesi {
+    QByteArray bayt;
+    int sayfaSayisi = 0;
+};
+
+// The document on A4 pages (landscape when its page format says so) with its
+// margins, fonts, sizes, alignment, tables and images; headers and footers
+// are left out. The document is read before the first suspension only; the
+// layout and the encoding run on a worker thread. Throws UdfHatasi.
+QCoro::Task<PdfBelgesi> udfdenPdf(const UdfBelge &belge, YaziTipleri yaziTipleri, QString baslik);
+
+} // namespace mirvane

@@ -1,0 +1,322 @@
+// The block structure over the token list, the runs tied to the plain text,
+// and the read-only queries of the views and the PDF output.
+#include "udf_belge.h"
+#include "udf_belge_ic.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace mirvane {
+
+using udf_ic::ondalik;
+using udf_ic::ozellikDegeri;
+using udf_ic::tamSayi;
+
+namespace {
+
+const QString duzensizOfset =
+    u"Öbek konumları düzensiz (çakışan ya da metin dışı); belge yalnız görüntülenebilir."_s;
+
+BlokTur turBul(const QString &ad)
+{
+    if (ad == u"paragraph")
+        return BlokTur::paragraf;
+    if (ad == u"table")
+        return BlokTur::tablo;
+    if (ad == u"header")
+        return BlokTur::ustBilgi;
+    if (ad == u"footer")
+        return BlokTur::altBilgi;
+    return BlokTur::diger;
+}
+
+bool yalinParagrafMi(BlokTur tur, const Dugum &dugum)
+{
+    if (tur != BlokTur::paragraf || !dugum.cocuklar.isEmpty())
+        return false;
+    return std::all_of(dugum.obekListesi.cbegin(), dugum.obekListesi.cend(), [](const auto &j) {
+        return j->ad() == u"content" || j->ad() == u"space" || j->ad() == u"tab";
+    });
+}
+
+QString gorselMetni(const Jeton &obek)
+{
+    return obek.ad() == u"image" ? u"[görsel]"_s : obek.obekMetni;
+}
+
+std::optional<QByteArray> base64Coz(const QString &deger)
+{
+    QString yalin;
+    yalin.reserve(deger.size());
+    for (QChar c : deger) {
+        if (!c.isSpace())
+            yalin += c;
+    }
+    auto sonuc = QByteArray::fromBase64Encoding(
+        yalin.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!sonuc)
+        return std::nullopt;
+    return std::move(sonuc.decoded);
+}
+
+} // namespace
+
+QString blokTurAdi(BlokTur tur)
+{
+    switch (tur) {
+    case BlokTur::paragraf:
+        return u"paragraf"_s;
+    case BlokTur::tablo:
+        return u"tablo"_s;
+    case BlokTur::ustBilgi:
+        return u"ustBilgi"_s;
+    case BlokTur::altBilgi:
+        return u"altBilgi"_s;
+    case BlokTur::diger:
+        break;
+    }
+    return u"diger"_s;
+}
+
+void UdfBelge::yapiKur()
+{
+    auto kok = std::make_shared<Dugum>();
+    kok->ad = u"elements"_s;
+    kok->acilis = std::make_shared<Jeton>(u"<elements>"_s, JTur::ac);
+
+    std::vector<std::shared_ptr<Dugum>> acik{kok};
+    for (qsizetype i = 0; i < m_jetonlar.size(); ++i) {
+        const JetonRef &j = m_jetonlar[i];
+        Dugum &ust = *acik.back();
+        switch (j->tur) {
+        case JTur::ac: {
+            auto dugum = std::make_shared<Dugum>();
+            dugum->ad = j->ad();
+            dugum->acilis = j;
+            dugum->acilisSirasi = i;
+            dugum->ust = acik.back();
+            ust.cocuklar.append(dugum);
+            if (j->ham.contains(u"startOffset"))
+                ust.obekListesi.append(j);
+            acik.push_back(std::move(dugum));
+            break;
+        }
+        case JTur::kapa:
+            if (acik.size() == 1 || ust.ad != j->ad())
+                throw UdfHatasi(u"XML bozuk: eşleşmeyen etiket </"_s + j->ad() + u">."_s);
+            ust.kapanis = j;
+            ust.kapanisSirasi = i;
+            acik.pop_back();
+            break;
+        case JTur::tek:
+            if (j->ham.contains(u"startOffset")) {
+                ust.obekListesi.append(j);
+            } else {
+                auto dugum = std::make_shared<Dugum>();
+                dugum->ad = j->ad();
+                dugum->acilis = dugum->kapanis = j;
+                dugum->acilisSirasi = dugum->kapanisSirasi = i;
+                dugum->ust = acik.back();
+                ust.cocuklar.append(std::move(dugum));
+            }
+            break;
+        case JTur::metin:
+            break;
+        }
+    }
+    if (acik.size() > 1)
+        throw UdfHatasi(u"XML bozuk: <"_s + acik.back()->ad + u"> kapanmamış."_s);
+
+    QList<Blok> bloklar;
+    bloklar.reserve(kok->cocuklar.size());
+    for (const auto &cocuk : std::as_const(kok->cocuklar)) {
+        const BlokTur tur = turBul(cocuk->ad);
+        bloklar.append({tur, cocuk, yalinParagrafMi(tur, *cocuk)});
+    }
+    m_kok = std::move(kok);
+    m_bloklar = std::move(bloklar);
+}
+
+void UdfBelge::ofsetDenetle()
+{
+    const qint64 L = m_duzMetin.size();
+    qint64 p = 0;
+    for (const JetonRef &j : std::as_const(m_jetonlar)) {
+        if (!j->obekMi())
+            continue;
+        const std::optional<qint64> s = tamSayi(ozellikDegeri(j->ham, u"startOffset"));
+        const std::optional<qint64> l = tamSayi(ozellikDegeri(j->ham, u"length"));
+        if (s && l && *s >= p && *l >= 0 && *s <= L && *l <= L - *s) {
+            j->araMetin = m_duzMetin.mid(p, *s - p);
+            j->obekMetni = m_duzMetin.mid(*s, *l);
+            j->konum = *s;
+            j->uzunluk = *l;
+            p = *s + *l;
+            continue;
+        }
+        // Shown, never edited: the run keeps what text it can point at.
+        m_duzenlenebilir = false;
+        m_duzenlemeEngeli = duzensizOfset;
+        const qint64 bas = std::clamp<qint64>(s.value_or(p), 0, L);
+        const qint64 boy = std::clamp<qint64>(l.value_or(0), 0, L - bas);
+        j->araMetin.clear();
+        j->obekMetni = m_duzMetin.mid(bas, boy);
+        j->konum = bas;
+        j->uzunluk = boy;
+    }
+    m_kuyruk = m_duzMetin.mid(p);
+}
+
+qsizetype UdfBelge::jetonSirasi(const Jeton *jeton, qsizetype ipucu) const
+{
+    if (ipucu >= 0 && ipucu < m_jetonlar.size() && m_jetonlar[ipucu].get() == jeton)
+        return ipucu;
+    for (qsizetype i = 0; i < m_jetonlar.size(); ++i) {
+        if (m_jetonlar[i].get() == jeton)
+            return i;
+    }
+    return -1;
+}
+
+QList<JetonRef> UdfBelge::obekleriTopla(const Dugum &dugum) const
+{
+    const qsizetype i = jetonSirasi(dugum.acilis.get(), dugum.acilisSirasi);
+    if (i < 0)
+        return {};
+    qsizetype j = i;
+    if (dugum.kapanis && dugum.kapanis != dugum.acilis)
+        j = std::max(i, jetonSirasi(dugum.kapanis.get(), dugum.kapanisSirasi));
+    QList<JetonRef> obekler;
+    for (qsizetype k = i; k <= j; ++k) {
+        if (m_jetonlar[k]->obekMi())
+            obekler.append(m_jetonlar[k]);
+    }
+    return obekler;
+}
+
+QList<JetonRef> UdfBelge::obekJetonlari(const Blok &blok) const
+{
+    return blok.dugum ? obekleriTopla(*blok.dugum) : QList<JetonRef>{};
+}
+
+QList<QStringList> UdfBelge::tabloHucreleri(const Blok &blok) const
+{
+    QList<QStringList> satirlar;
+    if (!blok.dugum)
+        return satirlar;
+    for (const auto &satir : blok.dugum->cocuklar) {
+        if (satir->ad != u"row")
+            continue;
+        QStringList hucreler;
+        for (const auto &hucre : satir->cocuklar) {
+            if (hucre->ad != u"cell")
+                continue;
+            QString metin;
+            for (const JetonRef &j : obekleriTopla(*hucre))
+                metin += gorselMetni(*j);
+            hucreler.append(metin.trimmed());
+        }
+        satirlar.append(hucreler);
+    }
+    return satirlar;
+}
+
+QString UdfBelge::metin(const Blok &blok) const
+{
+    if (blok.tur == BlokTur::tablo) {
+        QStringList satirlar;
+        for (const QStringList &hucreler : tabloHucreleri(blok))
+            satirlar.append(hucreler.join(u"  |  "));
+        return satirlar.join(u'\n');
+    }
+    QString sonuc;
+    for (const JetonRef &j : obekJetonlari(blok))
+        sonuc += gorselMetni(*j);
+    if (sonuc.endsWith(u'\n'))
+        sonuc.chop(1);
+    return sonuc;
+}
+
+QList<Obek> UdfBelge::obekler(const Blok &blok) const
+{
+    QList<Obek> sonuc;
+    for (const JetonRef &j : obekJetonlari(blok)) {
+        const Ozellikler oz = j->oz();
+        Obek obek;
+        obek.gorsel = j->ad() == u"image";
+        if (!obek.gorsel)
+            obek.metin = j->obekMetni;
+        obek.kalin = ozellik(oz, u"bold") == u"true";
+        obek.italik = ozellik(oz, u"italic") == u"true";
+        obek.altiCizili = ozellik(oz, u"underline") == u"true";
+        obek.boyut = ondalik(ozellik(oz, u"size"));
+        obek.aile = ozellik(oz, u"family").value_or(QString());
+        sonuc.append(std::move(obek));
+    }
+    return sonuc;
+}
+
+int UdfBelge::hiza(const Blok &blok) const
+{
+    if (!blok.dugum)
+        return 0;
+    const std::optional<qint64> deger =
+        tamSayi(ozellikDegeri(blok.dugum->acilis->ham, u"Alignment"));
+    return deger && *deger >= INT_MIN && *deger <= INT_MAX ? int(*deger) : 0;
+}
+
+QList<Gorsel> UdfBelge::gorselOgeleri(const Blok &blok) const
+{
+    QList<Gorsel> sonuc;
+    for (const JetonRef &j : obekJetonlari(blok)) {
+        if (j->ad() != u"image")
+            continue;
+        const Ozellikler oz = j->oz();
+        Gorsel gorsel;
+        if (const std::optional<QString> veri = ozellik(oz, u"imageData"))
+            gorsel.veri = base64Coz(*veri);
+        gorsel.boyut = {ondalik(ozellik(oz, u"width")), ondalik(ozellik(oz, u"height"))};
+        sonuc.append(std::move(gorsel));
+    }
+    return sonuc;
+}
+
+QList<QByteArray> UdfBelge::gorseller(const Blok &blok) const
+{
+    QList<QByteArray> sonuc;
+    for (const Gorsel &g : gorselOgeleri(blok)) {
+        if (g.veri)
+            sonuc.append(*g.veri);
+    }
+    return sonuc;
+}
+
+QList<GorselBoyutu> UdfBelge::gorselBoyutlari(const Blok &blok) const
+{
+    QList<GorselBoyutu> sonuc;
+    for (const Gorsel &g : gorselOgeleri(blok))
+        sonuc.append(g.boyut);
+    return sonuc;
+}
+
+SayfaBicimi UdfBelge::sayfaBicimi() const
+{
+    static const QRegularExpression sayfaRe(u"<pageFormat\\b[^>]*>"_s);
+    SayfaBicimi bicim;
+    const QRegularExpressionMatch m = sayfaRe.match(m_xmlOrtasi);
+    if (!m.hasMatch())
+        return bicim;
+    const Ozellikler oz = ozellikler(m.capturedView());
+    bicim.solKenar = ondalik(ozellik(oz, u"leftMargin")).value_or(bicim.solKenar);
+    bicim.sagKenar = ondalik(ozellik(oz, u"rightMargin")).value_or(bicim.sagKenar);
+    bicim.ustKenar = ondalik(ozellik(oz, u"topMargin")).value_or(bicim.ustKenar);
+    bicim.altKenar = ondalik(ozellik(oz, u"bottomMargin")).value_or(bicim.altKenar);
+    // The editor writes Java's page orientation: 0 landscape, 1 portrait,
+    // 2 reverse landscape.
+    const std::optional<QString> yon = ozellik(oz, u"paperOrientation");
+    bicim.yatay = yon == u"0" || yon == u"2";
+    return bicim;
+}
+
+} // namespace mirvane

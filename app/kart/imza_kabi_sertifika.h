@@ -1,0 +1,53 @@
+#pragma once
+
+#include "imza_kabi_der.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace mirvane {
+
+// An X.509 signing certificate as the system sees it: whose it is, when it
+// is valid and its public key. Built once by `coz`, never changed after.
+struct Sertifika {
+    QByteArray der;                     // the whole certificate as read
+    QString ad;                         // last subject commonName, or empty
+    std::optional<QString> kimlikNo;    // last subject serialNumber, as written
+    std::optional<QDateTime> baslangic; // notBefore, UTC
+    std::optional<QDateTime> bitis;     // notAfter, UTC
+    std::optional<mpz_class> modul;     // RSA
+    std::optional<mpz_class> us;        // RSA public exponent
+    std::optional<QString> egri;        // "P-256" or "P-384"; absent for other curves
+    std::optional<mpz_class> noktaX;    // EC point, when given uncompressed
+    std::optional<mpz_class> noktaY;
+
+    // Throws KartHatasi on structurally broken input. Unreadable validity
+    // times, unknown key algorithms and curves do not fail the parse.
+    static Sertifika coz(const QByteArray &der);
+
+    // Both bounds inclusive; an absent bound does not restrict.
+    bool gecerli(const QDateTime &an) const;
+    // "RSA 2048", "ECC P-256" or "bilinmeyen anahtar".
+    QString anahtarTanimi() const;
+    // An RSA signature block opened with the public key, for the signing
+    // command search's log: first 8 bytes, "…", last 56 bytes.
+    QString blokCoz(const QByteArray &blok) const;
+
+    // Whether `imza` over `imzali` verifies with this certificate's key
+    // (RSA PKCS#1 v1.5 or ECDSA on P-256/P-384, raw r‖s or DER). Never
+    // throws: anything malformed is false.
+    bool dogrula(const QByteArray &imzali, const QByteArray &imza,
+                 OzetTuru ozetTuru = OzetTuru::sha256) const;
+
+    bool rsaMi() const { return modul.has_value(); }
+    // The test the signing flow uses to choose the ECDSA form.
+    bool ecMi() const { return egri.has_value() || (!modul && noktaX); }
+};
+
+// UTCTime (two-digit year, 19YY above 49) or GeneralizedTime, as UTC; the
+// digits after the seconds are ignored. Absent when the digits cannot be read.
+std::optional<QDateTime> derZamani(const QByteArray &tampon, const DerOge &oge);
+
+} // namespace mirvane

@@ -1,0 +1,440 @@
+#include "cekirdek/pdf_cikti.h"
+#include "ortak/test_veri.h"
+#include "udf_ornek.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace mirvane;
+using test::obekEtiketi;
+using test::udfXml;
+
+namespace {
+
+const YaziTipleri &yaziTipleri()
+{
+    static const YaziTipleri yt = yaziTipleriniYukle();
+    return yt;
+}
+
+struct Uretilen {
+    PdfBelgesi pdf;
+    QString hata;
+};
+
+// waitFor must not see an exception: it is caught inside the coroutine. The
+// awaited value is named first (GCC 12 and co_await inside braces).
+Uretilen uret(const UdfBelge &belge, const YaziTipleri &yt = yaziTipleri(),
+              const QString &baslik = u"Dilekçe"_s)
+{
+    auto gorev = [&]() -> QCoro::Task<Uretilen> {
+        try {
+            PdfBelgesi pdf = co_await udfdenPdf(belge, yt, baslik);
+            co_return Uretilen{std::move(pdf), {}};
+        } catch (const UdfHatasi &h) {
+            co_return Uretilen{{}, h.mesaj()};
+        }
+    };
+    return QCoro::waitFor(gorev());
+}
+
+// The produced file on disk, read back with QtPdf and poppler.
+class OkunanPdf {
+public:
+    explicit OkunanPdf(const QByteArray &bayt)
+    {
+        EXPECT_TRUE(m_klasor.isValid());
+        m_yol = m_klasor.filePath(u"cikti.pdf"_s);
+        QFile dosya(m_yol);
+        EXPECT_TRUE(dosya.open(QIODevice::WriteOnly));
+        dosya.write(bayt);
+        dosya.close();
+        EXPECT_EQ(m_pdf.load(m_yol), QPdfDocument::Error::None);
+    }
+
+    int sayfaSayisi() const { return m_pdf.pageCount(); }
+    QSizeF boyut(int sayfa) const { return m_pdf.pagePointSize(sayfa); }
+    QString metin(int sayfa) { return m_pdf.getAllText(sayfa).text(); }
+    QString bilgi(QPdfDocument::MetaDataField alan) const
+    {
+        return m_pdf.metaData(alan).toString();
+    }
+    QDateTime tarih() const
+    {
+        return m_pdf.metaData(QPdfDocument::MetaDataField::CreationDate).toDateTime();
+    }
+
+    // The boxes of every occurrence of the text on the page, in points from
+    // the page's top left.
+    QList<QRectF> kutular(int sayfa, const QString &aranan)
+    {
+        const QString tum = metin(sayfa);
+        QList<QRectF> sonuc;
+        for (qsizetype i = tum.indexOf(aranan); i >= 0; i = tum.indexOf(aranan, i + 1))
+            sonuc.append(
+                m_pdf.getSelectionAtIndex(sayfa, int(i), int(aranan.size())).boundingRectangle());
+        return sonuc;
+    }
+
+    QRectF kutu(int sayfa, const QString &aranan)
+    {
+        const QList<QRectF> hepsi = kutular(sayfa, aranan);
+        EXPECT_FALSE(hepsi.isEmpty())
+            << aranan.toStdString() << " not in: " << metin(sayfa).toStdString();
+        return hepsi.value(0);
+    }
+
+    QString calistir(const QString &program, const QStringList &argumanlar = {}) const
+    {
+        QProcess surec;
+        surec.start(program, argumanlar + QStringList{m_yol});
+        EXPECT_TRUE(surec.waitForFinished(30000)) << program.toStdString();
+        EXPECT_EQ(surec.exitCode(), 0) << program.toStdString();
+        return QString::fromUtf8(surec.readAllStandardOutput());
+    }
+
+    // Embedded font names without their subset prefix.
+    QStringList yaziTipleri() const
+    {
+        QStringList adlar;
+        const QStringList satirlar = calistir(u"pdffonts"_s).split(u'\n', Qt::SkipEmptyParts);
+        for (qsizetype i = 2; i < satirlar.size(); ++i) {
+            QString ad = satirlar[i].section(u' ', 0, 0);
+            ad.remove(QRegularExpression(u"^[A-Z]{6}\\+"_s));
+            if (!adlar.contains(ad))
+                adlar.append(ad);
+        }
+        adlar.sort();
+        return adlar;
+    }
+
+private:
+    QTemporaryDir m_klasor;
+    QString m_yol;
+    QPdfDocument m_pdf;
+};
+
+// A document of plain paragraphs, one line of text each, with run attributes.
+QByteArray paragraflar(const QList<std::pair<QString, QString>> &satirlar,
+                       const QString &sayfa = u"<pageFormat paperOrientation=\"1\" />"_s,
+                       const QString &acilis = u"<paragraph>"_s)
+{
+    QString metin;
+    QString govde;
+    for (const auto &[satir, ek] : satirlar) {
+        govde +=
+            acilis + obekEtiketi(int(metin.size()), int(satir.size() + 1), ek) + u"</paragraph>"_s;
+        metin += satir + u'\n';
+    }
+    return udfXml(metin, govde, sayfa);
+}
+
+QByteArray pngResim(int genislik, int yukseklik)
+{
+    QImage resim(genislik, yukseklik, QImage::Format_RGB32);
+    resim.fill(Qt::red);
+    QByteArray bayt;
+    QBuffer tampon(&bayt);
+    tampon.open(QIODevice::WriteOnly);
+    resim.save(&tampon, "PNG");
+    return bayt;
+}
+
+} // namespace
+
+TEST(PdfCikti, YaziTipiSecimi)
+{
+    YaziTipleri eksik = yaziTipleri();
+    eksik.remove(u"LiberationSans-Bold"_s);
+    const struct {
+        QString aile;
+        bool kalin;
+        bool italik;
+        const YaziTipleri *harita;
+        QString beklenen;
+    } durumlar[] = {
+        {u"Times New Roman"_s, true, true, &yaziTipleri(), u"LiberationSerif-BoldItalic"_s},
+        {u"Courier New"_s, true, false, &yaziTipleri(), u"LiberationMono-Regular"_s},
+        {u"Tahoma"_s, false, false, &yaziTipleri(), u"LiberationSans-Regular"_s},
+        {u"Arial"_s, false, true, &yaziTipleri(), u"LiberationSans-Italic"_s},
+        {u"Arial"_s, true, false, &eksik, u"LiberationSans-Regular"_s},
+        {u""_s, false, false, &yaziTipleri(), u"LiberationSerif-Regular"_s},
+        {u"Arial"_s, false, false, nullptr, u"LiberationSerif-Regular"_s},
+    };
+    const YaziTipleri bos;
+    for (const auto &d : durumlar)
+        EXPECT_EQ(pdfYaziTipiSec(d.harita ? *d.harita : bos, d.aile, d.kalin, d.italik), d.beklenen)
+            << d.aile.toStdString() << d.kalin << d.italik;
+    QStringList adlar = pdfYaziTipiAdlari();
+    adlar.sort();
+    EXPECT_EQ(yaziTipleri().keys(), adlar);
+    for (const QString &ad : pdfYaziTipiAdlari())
+        EXPECT_GT(yaziTipleri().value(ad).size(), 100000) << ad.toStdString();
+}
+
+TEST(PdfCikti, SayfaBoyutuYonuVeKenarlar)
+{
+    const struct {
+        const char *ad;
+        QString sayfa;
+        QSizeF boyut;
+        QPointF kose; // where the text starts
+    } durumlar[] = {
+        {"dikey, varsayılan kenarlar",
+         u"<pageFormat paperOrientation=\"1\" />"_s,
+         {595, 842},
+         {70.875, 42.525}},
+        {"yön 2 yatay",
+         u"<pageFormat paperOrientation=\"2\" leftMargin=\"100\" topMargin=\"60\" />"_s,
+         {842, 595},
+         {100, 60}},
+        {"yön 0 yatay",
+         u"<pageFormat paperOrientation=\"0\" leftMargin=\"42.525000000000006\" topMargin=\"80\" />"_s,
+         {842, 595},
+         {42.525, 80}},
+    };
+    for (const auto &d : durumlar) {
+        const Uretilen u = uret(UdfBelge::ac(paragraflar({{u"Hüküm"_s, {}}}, d.sayfa)));
+        ASSERT_EQ(u.hata, QString()) << d.ad;
+        OkunanPdf pdf(u.pdf.bayt);
+        ASSERT_EQ(pdf.sayfaSayisi(), 1) << d.ad;
+        EXPECT_EQ(u.pdf.sayfaSayisi, 1) << d.ad;
+        EXPECT_NEAR(pdf.boyut(0).width(), d.boyut.width(), 1) << d.ad;
+        EXPECT_NEAR(pdf.boyut(0).height(), d.boyut.height(), 1) << d.ad;
+        const QRectF kutu = pdf.kutu(0, u"Hüküm"_s);
+        EXPECT_NEAR(kutu.left(), d.kose.x(), 1.5) << d.ad;
+        // The first line's top: the margin plus what the taller line spacing adds.
+        EXPECT_GT(kutu.top(), d.kose.y()) << d.ad;
+        EXPECT_LT(kutu.top(), d.kose.y() + 8) << d.ad;
+    }
+}
+
+TEST(PdfCikti, YaziTipleriGomulur)
+{
+    const Uretilen u = uret(UdfBelge::ac(paragraflar({
+        {u"kalın eğik"_s, u"family=\"Times New Roman\" bold=\"true\" italic=\"true\""_s},
+        {u"kalın daktilo"_s, u"family=\"Courier New\" bold=\"true\""_s},
+        {u"tahoma"_s, u"family=\"Tahoma\""_s},
+        {u"öntanımlı ğüşıöç"_s, {}},
+    })));
+    ASSERT_EQ(u.hata, QString());
+    OkunanPdf pdf(u.pdf.bayt);
+    EXPECT_EQ(pdf.yaziTipleri(),
+              (QStringList{u"LiberationMono"_s, u"LiberationSans"_s, u"LiberationSerif"_s,
+                           u"LiberationSerif-BoldItalic"_s}));
+    EXPECT_TRUE(pdf.metin(0).contains(u"öntanımlı ğüşıöç"_s));
+}
+
+TEST(PdfCikti, BasliklarVeMetinler)
+{
+    const QByteArray dosya = udfXml(u"ÜST\ngövde\nALT\n"_s,
+                                    u"<header><paragraph>"_s + obekEtiketi(0, 4) +
+                                        u"</paragraph></header><paragraph>"_s + obekEtiketi(4, 6) +
+                                        u"</paragraph><footer><paragraph>"_s + obekEtiketi(10, 4) +
+                                        u"</paragraph></footer>"_s);
+    const QDateTime once = QDateTime::currentDateTimeUtc().addSecs(-2);
+    const Uretilen u = uret(UdfBelge::ac(dosya), yaziTipleri(), u"Karar örneği"_s);
+    ASSERT_EQ(u.hata, QString());
+    OkunanPdf pdf(u.pdf.bayt);
+    const QString metin = pdf.metin(0);
+    EXPECT_TRUE(metin.contains(u"gövde"_s));
+    EXPECT_FALSE(metin.contains(u"ÜST"_s) || metin.contains(u"ALT"_s)) << metin.toStdString();
+    EXPECT_EQ(pdf.bilgi(QPdfDocument::MetaDataField::Title), u"Karar örneği"_s);
+    EXPECT_EQ(pdf.bilgi(QPdfDocument::MetaDataField::Creator), u"Mirvane"_s);
+    // The writer names itself as the producer.
+    EXPECT_TRUE(pdf.bilgi(QPdfDocument::MetaDataField::Producer).startsWith(u"Qt"_s));
+    const QDateTime yazilan = pdf.tarih();
+    EXPECT_GE(yazilan, once);
+    EXPECT_LE(yazilan, QDateTime::currentDateTimeUtc().addSecs(2));
+}
+
+TEST(PdfCikti, BosParagrafSatirYeriniKorur)
+{
+    const QString ek = u"family=\"Arial\""_s;
+    const Uretilen bitisik = uret(UdfBelge::ac(paragraflar({{u"A"_s, ek}, {u"B"_s, ek}})));
+    const Uretilen arali =
+        uret(UdfBelge::ac(paragraflar({{u"A"_s, ek}, {u""_s, ek}, {u"B"_s, ek}})));
+    OkunanPdf a(bitisik.pdf.bayt);
+    OkunanPdf b(arali.pdf.bayt);
+    // 12 points of room plus a point above and below.
+    EXPECT_NEAR(b.kutu(0, u"B"_s).top() - a.kutu(0, u"B"_s).top(), 14, 0.5);
+}
+
+TEST(PdfCikti, SatirAraligiVeHizalama)
+{
+    const QString uzun = QString(u"uzun bir cümle "_s).repeated(20).trimmed();
+    // Alignment 1, 2 and 3.
+    QString metin;
+    QString govde;
+    const QStringList satirlar = {u"Ortada"_s, u"Sağda"_s, uzun};
+    for (int i = 0; i < 3; ++i) {
+        govde += u"<paragraph Alignment=\"%1\">"_s.arg(i + 1) +
+                 obekEtiketi(int(metin.size()), int(satirlar[i].size() + 1)) + u"</paragraph>"_s;
+        metin += satirlar[i] + u'\n';
+    }
+    const Uretilen hizali = uret(UdfBelge::ac(udfXml(metin, govde, u"<pageFormat />"_s)));
+    ASSERT_EQ(hizali.hata, QString());
+    OkunanPdf pdf(hizali.pdf.bayt);
+    const double sol = 70.875;
+    const double sag = 595.2756 - 42.525;
+    const QRectF orta = pdf.kutu(0, u"Ortada"_s);
+    EXPECT_NEAR(orta.center().x(), (sol + sag) / 2, 1.5);
+    EXPECT_NEAR(pdf.kutu(0, u"Sağda"_s).right(), sag, 1.5);
+
+    // Justified: lines run from margin to margin, the last one stays left;
+    // lines stand 1.5 lines apart (Liberation Serif's line is 1.149 em).
+    QList<double> tabanlar; // line baselines: none of the words has a descender
+    double ilkSatirSonu = 0;
+    for (const QString &sozcuk : {u"uzun"_s, u"bir"_s, u"cümle"_s}) {
+        for (const QRectF &k : pdf.kutular(0, sozcuk)) {
+            if (std::none_of(tabanlar.cbegin(), tabanlar.cend(),
+                             [&](double t) { return std::abs(t - k.bottom()) < 1; }))
+                tabanlar.append(k.bottom());
+        }
+    }
+    std::sort(tabanlar.begin(), tabanlar.end());
+    ASSERT_GE(tabanlar.size(), 3);
+    for (const QString &sozcuk : {u"uzun"_s, u"bir"_s, u"cümle"_s}) {
+        for (const QRectF &k : pdf.kutular(0, sozcuk)) {
+            if (std::abs(k.bottom() - tabanlar.first()) < 1)
+                ilkSatirSonu = std::max(ilkSatirSonu, k.right());
+        }
+    }
+    for (qsizetype i = 1; i < tabanlar.size(); ++i)
+        EXPECT_NEAR(tabanlar[i] - tabanlar[i - 1], 1.5 * 1.149 * 12, 0.5) << i;
+    EXPECT_NEAR(pdf.kutu(0, u"uzun"_s).left(), sol, 1.5);
+    EXPECT_NEAR(ilkSatirSonu, sag, 1.5);
+}
+
+TEST(PdfCikti, SekmeDortBosluk)
+{
+    auto konum = [](const QString &satir) {
+        const Uretilen u = uret(UdfBelge::ac(paragraflar({{satir, {}}})));
+        OkunanPdf pdf(u.pdf.bayt);
+        return pdf.kutu(0, u"X"_s).left();
+    };
+    const double sekmeli = konum(u"\tX"_s);
+    EXPECT_NEAR(sekmeli, konum(u"    X"_s), 0.01);
+    EXPECT_NEAR(sekmeli - konum(u"X"_s), 12, 0.5); // four spaces of 3 points
+}
+
+TEST(PdfCikti, TabloIzgarasi)
+{
+    // Rows of one and three cells make a three-column grid of equal columns.
+    QString govde = u"<table><row><cell><paragraph>"_s + obekEtiketi(0, 2) +
+                    u"</paragraph></cell></row><row>"_s;
+    for (int i = 0; i < 3; ++i)
+        govde += u"<cell><paragraph>"_s + obekEtiketi(2 + 2 * i, 2) + u"</paragraph></cell>"_s;
+    govde += u"</row></table><paragraph>"_s + obekEtiketi(8, 8) + u"</paragraph>"_s;
+    const Uretilen u =
+        uret(UdfBelge::ac(udfXml(u"X\nX\nX\nX\nsonra X\n"_s, govde, u"<pageFormat />"_s)));
+    ASSERT_EQ(u.hata, QString());
+    OkunanPdf pdf(u.pdf.bayt);
+    QList<QRectF> x = pdf.kutular(0, u"X"_s);
+    ASSERT_EQ(x.size(), 5);
+    // Cell text is 11 points, the paragraph's 12.
+    EXPECT_NEAR(x[0].height() / x[4].height(), 11.0 / 12.0, 0.02);
+    x.removeLast();
+    std::sort(x.begin() + 1, x.end(),
+              [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
+    const double sol = 70.875;
+    const double sutun = (595.2756 - 42.525 - sol) / 3;
+    // Every cell's text starts the same way inside its column: border and 3
+    // points of padding.
+    EXPECT_GT(x[0].left() - sol, 3);
+    EXPECT_LT(x[0].left() - sol, 6.5);
+    EXPECT_NEAR(x[1].left(), x[0].left(), 0.1);
+    // Three equal columns across the text width (less the outer border).
+    EXPECT_NEAR(x[3].left() - x[2].left(), x[2].left() - x[1].left(), 0.2);
+    EXPECT_NEAR(x[2].left() - x[1].left(), sutun, 1.5);
+    EXPECT_NEAR(x[2].top(), x[3].top(), 0.1);
+    EXPECT_GT(x[1].top(), x[0].bottom() + 6);
+    EXPECT_GT(pdf.kutu(0, u"sonra"_s).top(), x[1].bottom() + 6);
+}
+
+TEST(PdfCikti, GorsellerKutusunaSigdirilir)
+{
+    // The first image run has no data, the second 20×10 pixels in a 200×50
+    // box: drawn 100×50. The third does not decode and is left out.
+    const QString veri = QString::fromLatin1(pngResim(20, 10).toBase64());
+    const QString govde =
+        u"<paragraph>"_s + obekEtiketi(0, 1, u"width=\"300\" height=\"300\""_s, u"image"_s) +
+        obekEtiketi(1, 1, u"imageData=\"%1\" width=\"200\" height=\"50\""_s.arg(veri), u"image"_s) +
+        obekEtiketi(2, 1,
+                    u"imageData=\"%1\""_s.arg(QString::fromLatin1(QByteArray("bozuk").toBase64())),
+                    u"image"_s) +
+        obekEtiketi(3, 6) + u"</paragraph>"_s;
+    const Uretilen u = uret(UdfBelge::ac(udfXml(u"   altı\n\n"_s, govde)));
+    ASSERT_EQ(u.hata, QString());
+    OkunanPdf pdf(u.pdf.bayt);
+    const QStringList satirlar =
+        pdf.calistir(u"pdfimages"_s, {u"-list"_s}).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(satirlar.size(), 3) << satirlar.join(u'\n').toStdString(); // two header lines
+    const QStringList alanlar = satirlar[2].simplified().split(u' ');
+    EXPECT_EQ(alanlar[3], u"20"_s);
+    EXPECT_EQ(alanlar[4], u"10"_s);
+    // Pixels per inch tell the drawn size: 20 px over 100 points.
+    EXPECT_NEAR(alanlar[12].toDouble(), 20 / (100 / 72.0), 0.6);
+    EXPECT_NEAR(alanlar[13].toDouble(), 10 / (50 / 72.0), 0.6);
+    // The text follows below the image's box.
+    EXPECT_GT(pdf.kutu(0, u"altı"_s).top(), 42.525 + 50);
+}
+
+TEST(PdfCikti, SayfalaraBolunur)
+{
+    QList<std::pair<QString, QString>> satirlar;
+    for (int i = 1; i <= 120; ++i)
+        satirlar.append({u"Paragraf %1"_s.arg(i), {}});
+    const Uretilen u = uret(UdfBelge::ac(paragraflar(satirlar)));
+    ASSERT_EQ(u.hata, QString());
+    OkunanPdf pdf(u.pdf.bayt);
+    ASSERT_GE(pdf.sayfaSayisi(), 3);
+    EXPECT_EQ(u.pdf.sayfaSayisi, pdf.sayfaSayisi());
+    EXPECT_TRUE(pdf.metin(0).startsWith(u"Paragraf 1\n"_s) ||
+                pdf.metin(0).startsWith(u"Paragraf 1\r"_s))
+        << pdf.metin(0).left(40).toStdString();
+    const QString son = pdf.metin(pdf.sayfaSayisi() - 1);
+    EXPECT_TRUE(son.trimmed().endsWith(u"Paragraf 120"_s)) << son.toStdString();
+    // Every paragraph on exactly one page, in order.
+    QString hepsi;
+    for (int s = 0; s < pdf.sayfaSayisi(); ++s)
+        hepsi += pdf.metin(s) + u'\n';
+    static const QRegularExpression sayi(u"Paragraf (\\d+)"_s);
+    int beklenen = 1;
+    for (auto it = sayi.globalMatch(hepsi); it.hasNext(); ++beklenen)
+        EXPECT_EQ(it.next().captured(1).toInt(), beklenen);
+    EXPECT_EQ(beklenen, 121);
+}
+
+TEST(PdfCikti, GercekBelgeler)
+{
+    const Uretilen form = uret(UdfBelge::ac(test::veri(u"udf/arabuluculuk-formu-tablolu.udf"_s)));
+    ASSERT_EQ(form.hata, QString());
+    OkunanPdf pdf(form.pdf.bayt);
+    ASSERT_GE(pdf.sayfaSayisi(), 1);
+    const QString ilk = pdf.metin(0);
+    EXPECT_TRUE(ilk.contains(u"ARABULUCULUK BAŞVURU FORMU"_s)) << ilk.toStdString();
+
+    const Uretilen basvuru = uret(UdfBelge::ac(test::veri(u"udf/arabuluculuk-basvurusu.udf"_s)));
+    ASSERT_EQ(basvuru.hata, QString());
+    OkunanPdf ikinci(basvuru.pdf.bayt);
+    EXPECT_TRUE(ikinci.metin(0).contains(u"BAŞVURU SAHİBİ BİLGİLERİ"_s));
+}
+
+TEST(PdfCikti, YaziTipiYoksaHata)
+{
+    const UdfBelge belge = UdfBelge::ac(paragraflar({{u"a"_s, {}}}));
+    EXPECT_EQ(uret(belge, {}).hata, u"Yazı tipi bulunamadı: LiberationSerif-Regular"_s);
+    YaziTipleri bozuk = yaziTipleri();
+    bozuk[u"LiberationSerif-Regular"_s] = "bu bir yazı tipi değil";
+    EXPECT_EQ(uret(belge, bozuk).hata, u"Yazı tipi okunamadı: LiberationSerif-Regular"_s);
+}
