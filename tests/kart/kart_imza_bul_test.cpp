@@ -12,8 +12,8 @@ using namespace mirvane::test;
 
 namespace {
 
-const QByteArray ozet = QByteArray(32, '\x11');
-const QByteArray digestInfo = hexCoz(u"3031300D060960864801650304020105000420") + ozet;
+const QByteArray ornekOzet = QByteArray(32, '\x11');
+const QByteArray digestInfo = hexCoz(u"3031300D060960864801650304020105000420") + ornekOzet;
 const QByteArray dogruImza(256, 'S');
 
 // Answers: MSEs by `mseKabul`, signing commands by `imzala`; the last MSE
@@ -59,7 +59,7 @@ struct Arama {
     Bitti<std::optional<QByteArray>> calistir()
     {
         return bitir(k->imzaBul(
-            digestInfo, ozet, [](const QByteArray &) { return u"BLOK"_s; },
+            digestInfo, ornekOzet, [](const QByteArray &) { return u"BLOK"_s; },
             [this](const QByteArray &imza) {
                 ++dogrulamaSayisi;
                 return imza == dogruImza;
@@ -107,7 +107,7 @@ TEST(ImzaBul, Mse41B6SonrasiDigestInfo)
                            u"MSE 41B6/84 · anahtar 01 · DigestInfo"_s}));
     // A refused PSO HASH stops its form before the CDS.
     EXPECT_EQ(a.kanal->komutlar,
-              (QStringList{psoCds(digestInfo), psoCds(ozet), u"002A90A0229020"_s + hex(ozet),
+              (QStringList{psoCds(digestInfo), psoCds(ornekOzet), u"002A90A0229020"_s + hex(ornekOzet),
                            u"002241B603840101"_s, psoCds(digestInfo)}));
     EXPECT_EQ(a.gunluk.last(), u"  ✓ imza doğrulandı (MSE 41B6/84 · anahtar 01 · DigestInfo)"_s);
 }
@@ -205,8 +205,8 @@ TEST(ImzaBul, DogrulanmayanYanitlar)
     ImzaKarti kart;
     kart.imzala = [](const QByteArray &c, const QByteArray &) {
         if (hex(c) == psoCds(digestInfo))
-            return ozet + sw("9000");
-        if (hex(c) == psoCds(ozet))
+            return ornekOzet + sw("9000");
+        if (hex(c) == psoCds(ornekOzet))
             return QByteArray(256, 'Y') + sw("9000");
         if (c.startsWith(hexCoz(u"002A9E9A00")))
             return dogruImza + sw("9000");
@@ -250,7 +250,7 @@ TEST(ImzaBul, IdprimeEvresiSonraGenelAnahtarlar)
     EXPECT_EQ(ic, (QStringList{u"F7"_s, u"01"_s, u"81"_s, u"11"_s, u"57"_s}));
     EXPECT_EQ(a.kanal->komutlar.mid(0, 3),
               (QStringList{u"002241B6068001428401F7"_s,
-                           u"002A90A0229020"_s + hex(ozet) + u"20"_s, u"002A9E9A00"_s}));
+                           u"002A90A0229020"_s + hex(ornekOzet) + u"20"_s, u"002A9E9A00"_s}));
 }
 
 TEST(ImzaBul, TaramadaKabulVeKopma)
