@@ -10,6 +10,7 @@
 #include "komutlar.h"
 
 #include <QCoro/QCoroTask>
+
 #include <iostream>
 
 using namespace Qt::StringLiterals;

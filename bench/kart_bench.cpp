@@ -7,11 +7,11 @@
 #include "kart/kart.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
-#include <QCoro/QCoroTask>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -119,7 +119,8 @@ void KartApduTuru(benchmark::State &durum)
         }
     }
     if (!sureler.empty()) {
-        std::nth_element(sureler.begin(), sureler.begin() + long(sureler.size() / 2), sureler.end());
+        std::nth_element(sureler.begin(), sureler.begin() + long(sureler.size() / 2),
+                         sureler.end());
         durum.counters["medyan_us"] = sureler[sureler.size() / 2];
     }
     QCoro::waitFor(acik->kapat());

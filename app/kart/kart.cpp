@@ -36,8 +36,7 @@ QByteArray fidBaytlari(quint16 fid)
 
 Kart::Kart(std::shared_ptr<ApduKanali> kanal, KartDuzeni duzen, KartGunlugu gunluk)
     : m_kanal(std::move(kanal)), m_duzen(std::move(duzen)), m_gunluk(std::move(gunluk))
-{
-}
+{}
 
 void Kart::yaz(const QString &satir) const
 {
@@ -118,7 +117,8 @@ QCoro::Task<bool> Kart::uygulamaSec()
     if (d.aid) {
         const QByteArray &aid = *d.aid;
         const QByteArray kisa = bayt({0x00, 0xA4, 0x04, 0x0C, int(aid.size())}) + aid;
-        const QByteArray uzun = bayt({0x00, 0xA4, 0x04, 0x00, int(aid.size())}) + aid + bayt({0x00});
+        const QByteArray uzun =
+            bayt({0x00, 0xA4, 0x04, 0x00, int(aid.size())}) + aid + bayt({0x00});
         Yanit y = co_await gonder(kisa);
         if (y.sw != 0x9000)
             y = co_await gonder(uzun);

@@ -5,9 +5,9 @@
 #include "uyum.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 
-#include <QCoro/QCoroTask>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,7 +72,7 @@ private:
     QCoro::Task<> mfSec();
     QCoro::Task<bool> konumSec(KartDuzeni yoklama, KartDuzeni asil);
     QCoro::Task<std::optional<QByteArray>> dizinOku(KartDuzeni yoklama, KartDuzeni asil,
-                                                     QByteArray yol);
+                                                    QByteArray yol);
     QCoro::Task<std::optional<QByteArray>> idprimeOku(quint16 fid);
 
     std::shared_ptr<ApduKanali> m_kanal;

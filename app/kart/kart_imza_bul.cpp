@@ -50,8 +50,7 @@ public:
         : m_kart(kart), m_digestInfo(std::move(digestInfo)), m_ozet(std::move(ozet)),
           m_cozucu(std::move(cozucu)), m_dogrulayici(std::move(dogrulayici)),
           m_pinYenile(std::move(pinYenile))
-    {
-    }
+    {}
 
     QCoro::Task<std::optional<QByteArray>> calistir();
 
@@ -76,7 +75,8 @@ QList<Bicim> ImzaArama::bicimler() const
     return {
         {u"DigestInfo"_s, {psoCds(m_digestInfo)}},
         {u"özet"_s, {psoCds(m_ozet)}},
-        {u"PSO:HASH+CDS"_s, {bayt({0x00, 0x2A, 0x90, 0xA0, 0x22, 0x90, 0x20}) + m_ozet, psoCdsVerisiz}},
+        {u"PSO:HASH+CDS"_s,
+         {bayt({0x00, 0x2A, 0x90, 0xA0, 0x22, 0x90, 0x20}) + m_ozet, psoCdsVerisiz}},
     };
 }
 
@@ -99,8 +99,8 @@ QString ImzaArama::coz(const QByteArray &imza) const
     }
 }
 
-QCoro::Task<std::optional<QByteArray>> ImzaArama::dene(QString etiket, std::optional<QByteArray> mse,
-                                                       QList<QByteArray> komutlar)
+QCoro::Task<std::optional<QByteArray>>
+ImzaArama::dene(QString etiket, std::optional<QByteArray> mse, QList<QByteArray> komutlar)
 {
     for (int tur = 0; tur < 2; ++tur) {
         if (m_durdu)
@@ -192,8 +192,8 @@ QCoro::Task<std::optional<QByteArray>> ImzaArama::calistir()
                     co_return std::nullopt;
             }
         }
-        const QByteArray ic = bayt({0x00, 0x88, 0x00, k, int(m_digestInfo.size())}) +
-                              m_digestInfo + bayt({0x00});
+        const QByteArray ic =
+            bayt({0x00, 0x88, 0x00, k, int(m_digestInfo.size())}) + m_digestInfo + bayt({0x00});
         const QList<QByteArray> icKomutlari{ic};
         const QString etiket = u"iç doğrulama · anahtar "_s + x(k);
         const auto imza = co_await dene(etiket, std::nullopt, icKomutlari);

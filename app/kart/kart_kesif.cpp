@@ -26,7 +26,7 @@ QCoro::Task<bool> Kart::konumSec(KartDuzeni yoklama, KartDuzeni asil)
 }
 
 QCoro::Task<std::optional<QByteArray>> Kart::dizinOku(KartDuzeni yoklama, KartDuzeni asil,
-                                                       QByteArray yol)
+                                                      QByteArray yol)
 {
     co_await konumSec(std::move(yoklama), std::move(asil));
     if (yol.size() == 2) {
@@ -141,7 +141,8 @@ QCoro::Task<std::optional<KartDuzeni>> Kart::kesfet()
         sonuc.pinRef = pin ? pin->ref : 0x81;
         sonuc.anahtarRef = 0x01;
         if (anahtar)
-            sonuc.anahtarRef = anahtar->ref.value_or(Pkcs15::yoldanRef(anahtar->yol).value_or(0x01));
+            sonuc.anahtarRef =
+                anahtar->ref.value_or(Pkcs15::yoldanRef(anahtar->yol).value_or(0x01));
         sonuc.pinBicimi = pin ? pin->bicim() : PinBicimi::ascii;
         sonuc.pinUzunluk = pin ? pin->saklananUzunluk : 0;
         sonuc.hakOkunur = true;

@@ -5,11 +5,11 @@
 
 #include "kart_pin.h"
 
+#include <QCoro/QCoroFuture>
 #include <QLibrary>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoro/QCoroFuture>
 #include <variant>
 #include <vector>
 
@@ -31,10 +31,10 @@ namespace {
 
 constexpr quint32 kartYokOkuyucu = 0x8010002E; // SCARD_E_NO_READERS_AVAILABLE
 constexpr quint32 kartSifirlandi = 0x80100068; // SCARD_W_RESET_CARD
-constexpr DWORD paylasimli = 2;                 // SCARD_SHARE_SHARED
-constexpr DWORD t0VeyaT1 = 3;                   // SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1
-constexpr DWORD kartiBirak = 0;                 // SCARD_LEAVE_CARD
-constexpr DWORD kartiSifirla = 1;               // SCARD_RESET_CARD
+constexpr DWORD paylasimli = 2;                // SCARD_SHARE_SHARED
+constexpr DWORD t0VeyaT1 = 3;                  // SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1
+constexpr DWORD kartiBirak = 0;                // SCARD_LEAVE_CARD
+constexpr DWORD kartiSifirla = 1;              // SCARD_RESET_CARD
 
 using KurF = LONG(PCSC_CAGRI *)(DWORD, LPCVOID, LPCVOID, LPSCARDCONTEXT);
 using BirakF = LONG(PCSC_CAGRI *)(SCARDCONTEXT);
@@ -366,8 +366,7 @@ PcscOturumu::PcscOturumu(quintptr baglam, quintptr kart, quint32 protokol, QStri
                          QByteArray atr)
     : m_baglam(baglam), m_kart(kart), m_protokol(protokol), m_okuyucu(std::move(okuyucu)),
       m_atr(std::move(atr))
-{
-}
+{}
 
 PcscOturumu::~PcscOturumu()
 {
@@ -456,8 +455,7 @@ QCoro::Task<> PcscOturumu::kapat()
 AcikKart::AcikKart(std::shared_ptr<PcscOturumu> oturum, QByteArray atr,
                    std::function<QCoro::Task<>()> kapatici)
     : m_oturum(std::move(oturum)), m_atr(std::move(atr)), m_kapat(std::move(kapatici))
-{
-}
+{}
 
 QCoro::Task<QByteArray> AcikKart::apdu(QByteArray komut)
 {

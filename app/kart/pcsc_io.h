@@ -3,10 +3,10 @@
 #include "kart_hatasi.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <QCoro/QCoroTask>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -35,9 +35,9 @@ KartProfili satir(QString kimlik, QString ad, QString aile, QString saglayicilar
                   QStringList desenler, Destek destek, std::optional<KartDuzeni> duzen,
                   QString algoritmalar, QString notlar = {})
 {
-    return {std::move(kimlik),  std::move(ad),    std::move(aile),
-            std::move(saglayicilar), std::move(desenler), destek,
-            std::move(duzen),   std::move(algoritmalar), std::move(notlar)};
+    return {std::move(kimlik),       std::move(ad),           std::move(aile),
+            std::move(saglayicilar), std::move(desenler),     destek,
+            std::move(duzen),        std::move(algoritmalar), std::move(notlar)};
 }
 
 QList<KartProfili> tabloyuKur()
@@ -69,34 +69,40 @@ QList<KartProfili> tabloyuKur()
         satir(u"akis10"_s, u"AKİS 1.0"_s, u"AKİS v1.0 (Infineon)"_s, u"Kamu SM (çok eski)"_s,
               {u"3BBA11008131FE4D55454B41452056312E30AE"_s}, Destek::deneysel, std::nullopt,
               u"RSA"_s, u"OpenSC 0.19 card-akis: MSE 0022 C3 <anahtar> + PSO CDS."_s),
-        satir(u"idprime840"_s, u"Thales IDPrime MD 840 / 3840"_s, u"IDPrime MD 840"_s,
-              u"E-Güven? (SafeNet sürücüsü)"_s,
-              {u"3B7F96000080318065B0850300EF120FFE829000/FFFF00FFFFFFFFFFFFFFFFFFFFFFFF0000FFFFFF"_s},
-              Destek::deneysel, Uyum::idprimeSablon(u"840"_s), u"RSA 2048, ECC"_s),
+        satir(
+            u"idprime840"_s, u"Thales IDPrime MD 840 / 3840"_s, u"IDPrime MD 840"_s,
+            u"E-Güven? (SafeNet sürücüsü)"_s,
+            {u"3B7F96000080318065B0850300EF120FFE829000/FFFF00FFFFFFFFFFFFFFFFFFFFFFFF0000FFFFFF"_s},
+            Destek::deneysel, Uyum::idprimeSablon(u"840"_s), u"RSA 2048, ECC"_s),
         satir(u"idprime930p"_s, u"SafeNet eToken 5110+ FIPS (IDPrime 930)"_s,
               u"Thales IDPrime 930"_s, u"E-Güven?"_s,
               {u"3BFF9600008131FE4380318065B0846566FB12017882900085/"
                u"FFFF00FFFFFFFF00FFFFFFFFFFFFFF000000FFFFFFFFFFFF00"_s},
               Destek::deneysel, Uyum::idprimeSablon(u"930+"_s), u"RSA 2048+, ECC"_s),
-        satir(u"idprime940"_s, u"SafeNet eToken 5110 / IDPrime MD 940"_s,
-              u"Thales IDPrime 940"_s, u"E-Güven (E-Token)"_s,
-              {u"3BFF9600008131FE4380318065B0855956FB120FFE82900000/"
-               u"FFFF00FFFFFFFFFFFFFFFFFFFFFF00000000FFF000FFFFFF00"_s,
-               u"3B7F96000080318065B0855956FB120FFE829000/FFFF00FFFFFFFFFFFFFFFF000000FF0000FFFFFF"_s,
-               u"3B7F96000080318065B085050039120FFE829000/FFFF00FFFFFFFFFFFFFFFFFFFFFFFF0000FFFFFF"_s},
-              Destek::deneysel, Uyum::idprimeSablon(u"940"_s), u"RSA 2048/3072, ECC P-256/384"_s),
-        satir(u"idprime930"_s, u"Thales IDPrime 930 / 3930"_s, u"Thales IDPrime 930"_s, u"—"_s,
-              {u"3B7F96000080318065B0846160FB120FFE829000/FFFF00FFFFFFFFFFFFFFFFFFFFFFFF0000FFFFFF"_s},
-              Destek::deneysel, Uyum::idprimeSablon(u"930"_s), u"RSA, ECC"_s),
-        satir(u"idprime830"_s, u"Thales IDPrime 830"_s, u"Thales IDPrime 830"_s, u"—"_s,
-              {u"3B7F96000080318065B084565110120FFE829000/FFFF00FFFFFFFFFFFFFFFFFFFFFFFF0000FFFFFF"_s},
-              Destek::deneysel, Uyum::idprimeSablon(u"830"_s), u"RSA"_s),
-        satir(u"idprime3810"_s, u"Thales IDPrime 3810"_s, u"Thales IDPrime 3810"_s, u"—"_s,
-              {u"3B7F96000080318065B084413DF6120FFE829000/FFFF00FFFFFFFFFFFFFFFFFFFFFFFF0000FFFFFF"_s},
-              Destek::deneysel, Uyum::idprimeSablon(u"3810"_s), u"RSA"_s),
-        satir(u"idprime"_s, u"Thales IDPrime (genel)"_s, u"Thales IDPrime"_s, u"—"_s,
-              {u"3B7F96000080318065B084413DF6120FFE829000/FFFF00FFFFFFFFFFFFFF00000000FF0000FFFFFF"_s},
-              Destek::deneysel, Uyum::idprimeSablon(u"genel"_s), u"RSA, ECC"_s),
+        satir(
+            u"idprime940"_s, u"SafeNet eToken 5110 / IDPrime MD 940"_s, u"Thales IDPrime 940"_s,
+            u"E-Güven (E-Token)"_s,
+            {u"3BFF9600008131FE4380318065B0855956FB120FFE82900000/"
+             u"FFFF00FFFFFFFFFFFFFFFFFFFFFF00000000FFF000FFFFFF00"_s,
+             u"3B7F96000080318065B0855956FB120FFE829000/FFFF00FFFFFFFFFFFFFFFF000000FF0000FFFFFF"_s,
+             u"3B7F96000080318065B085050039120FFE829000/FFFF00FFFFFFFFFFFFFFFFFFFFFFFF0000FFFFFF"_s},
+            Destek::deneysel, Uyum::idprimeSablon(u"940"_s), u"RSA 2048/3072, ECC P-256/384"_s),
+        satir(
+            u"idprime930"_s, u"Thales IDPrime 930 / 3930"_s, u"Thales IDPrime 930"_s, u"—"_s,
+            {u"3B7F96000080318065B0846160FB120FFE829000/FFFF00FFFFFFFFFFFFFFFFFFFFFFFF0000FFFFFF"_s},
+            Destek::deneysel, Uyum::idprimeSablon(u"930"_s), u"RSA, ECC"_s),
+        satir(
+            u"idprime830"_s, u"Thales IDPrime 830"_s, u"Thales IDPrime 830"_s, u"—"_s,
+            {u"3B7F96000080318065B084565110120FFE829000/FFFF00FFFFFFFFFFFFFFFFFFFFFFFF0000FFFFFF"_s},
+            Destek::deneysel, Uyum::idprimeSablon(u"830"_s), u"RSA"_s),
+        satir(
+            u"idprime3810"_s, u"Thales IDPrime 3810"_s, u"Thales IDPrime 3810"_s, u"—"_s,
+            {u"3B7F96000080318065B084413DF6120FFE829000/FFFF00FFFFFFFFFFFFFFFFFFFFFFFF0000FFFFFF"_s},
+            Destek::deneysel, Uyum::idprimeSablon(u"3810"_s), u"RSA"_s),
+        satir(
+            u"idprime"_s, u"Thales IDPrime (genel)"_s, u"Thales IDPrime"_s, u"—"_s,
+            {u"3B7F96000080318065B084413DF6120FFE829000/FFFF00FFFFFFFFFFFFFF00000000FF0000FFFFFF"_s},
+            Destek::deneysel, Uyum::idprimeSablon(u"genel"_s), u"RSA, ECC"_s),
         satir(u"etokenjava"_s, u"SafeNet eToken Java (2018 öncesi 5110 / PRO 72K Java)"_s,
               u"SafeNet tescilli Java applet"_s, u"E-Güven (eski)"_s,
               {u"3BD518008131FE7D8073C82110F4"_s, u"3BD5180081313A7D8073C8211030"_s},
@@ -159,7 +165,8 @@ PinBaytlari KartDuzeni::pinKodla(QStringView pin) const
             }
             const auto rakam = quint8(c - u'0');
             quint8 bayt = quint8(b[i / 2]);
-            bayt = (i % 2 == 0) ? quint8((bayt & 0x0F) | (rakam << 4)) : quint8((bayt & 0xF0) | rakam);
+            bayt =
+                (i % 2 == 0) ? quint8((bayt & 0x0F) | (rakam << 4)) : quint8((bayt & 0xF0) | rakam);
             b[i / 2] = char(bayt);
         }
         return PinBaytlari(std::move(b));
@@ -237,10 +244,9 @@ const QList<KartProfili> &Uyum::kartlar()
 
 const KartProfili &Uyum::genelProfil()
 {
-    static const KartProfili p =
-        satir(u"genel"_s, u"Tanınmayan kart (genel PKCS#15)"_s, u"?"_s, u"?"_s, {},
-              Destek::deneysel, std::nullopt, u"?"_s,
-              u"ATR tabloda yok; standart PKCS#15 dizini aranır."_s);
+    static const KartProfili p = satir(u"genel"_s, u"Tanınmayan kart (genel PKCS#15)"_s, u"?"_s,
+                                       u"?"_s, {}, Destek::deneysel, std::nullopt, u"?"_s,
+                                       u"ATR tabloda yok; standart PKCS#15 dizini aranır."_s);
     return p;
 }
 

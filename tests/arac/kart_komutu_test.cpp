@@ -32,9 +32,9 @@ void pinGonderilmedi(SanalKart &kart)
     }
 }
 
-const std::vector<std::string> kartAnahtarlari{
-    "okuyucu", "kartVar", "atr",   "kart",    "destek",  "sahip",
-    "saglayici", "baslangic", "bitis", "gecerli", "anahtar", "kalanHak"};
+const std::vector<std::string> kartAnahtarlari{"okuyucu", "kartVar", "atr",       "kart",
+                                               "destek",  "sahip",   "saglayici", "baslangic",
+                                               "bitis",   "gecerli", "anahtar",   "kalanHak"};
 
 } // namespace
 
@@ -91,8 +91,8 @@ TEST_F(AracKartTesti, HakBildirmeyenDuzenBosOkuyucuVeTaninirKart)
     const AracSonucu e = calistir({u"kart"_s});
     EXPECT_EQ(e.kod, 1);
     ASSERT_EQ(e.satirlar.size(), 2u);
-    EXPECT_EQ(anahtarlar(e.satirlar[0]),
-              (std::vector<std::string>{"okuyucu", "kartVar", "atr", "kart", "destek", "okunamadi"}));
+    EXPECT_EQ(anahtarlar(e.satirlar[0]), (std::vector<std::string>{"okuyucu", "kartVar", "atr",
+                                                                   "kart", "destek", "okunamadi"}));
     EXPECT_EQ(e.satirlar[0]["destek"], "tanınır, bu sürümde imza yok");
     EXPECT_EQ(e.satirlar[0]["okunamadi"],
               "SafeNet eToken Java (2018 öncesi 5110 / PRO 72K Java): Komut seti açık değil. Bu "
@@ -120,8 +120,8 @@ TEST_F(AracKartTesti, SuresiGecmisSertifikaGosterilir)
     PEM_write_PrivateKey(f, anahtar.get(), nullptr, nullptr, 0, nullptr, nullptr);
     std::fclose(f);
 
-    SanalKart kart(u"akis252"_s, {u"--anahtar"_s, QString::fromLocal8Bit(pemYolu),
-                                  u"--sertifika"_s, sertifika.fileName()});
+    SanalKart kart(u"akis252"_s, {u"--anahtar"_s, QString::fromLocal8Bit(pemYolu), u"--sertifika"_s,
+                                  sertifika.fileName()});
     ASSERT_TRUE(kart.hazir()) << kart.hata().toStdString();
     const AracSonucu s = calistir({u"kart"_s});
     EXPECT_EQ(s.kod, 0);

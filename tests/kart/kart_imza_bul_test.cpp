@@ -51,7 +51,8 @@ struct Arama {
 
     Arama(ImzaKarti imzaKarti, KartDuzeni duzen = Uyum::akis252()) : kart(std::move(imzaKarti))
     {
-        kanal = std::make_shared<SahteKanal>([this](const QByteArray &c) { return kart.yanitla(c); });
+        kanal =
+            std::make_shared<SahteKanal>([this](const QByteArray &c) { return kart.yanitla(c); });
         k = std::make_unique<Kart>(kanal, std::move(duzen),
                                    [this](const QString &s) { gunluk.append(s); });
     }
@@ -106,9 +107,9 @@ TEST(ImzaBul, Mse41B6SonrasiDigestInfo)
                            u"MSE yok · anahtar 01 · PSO:HASH+CDS"_s,
                            u"MSE 41B6/84 · anahtar 01 · DigestInfo"_s}));
     // A refused PSO HASH stops its form before the CDS.
-    EXPECT_EQ(a.kanal->komutlar,
-              (QStringList{psoCds(digestInfo), psoCds(ornekOzet), u"002A90A0229020"_s + hex(ornekOzet),
-                           u"002241B603840101"_s, psoCds(digestInfo)}));
+    EXPECT_EQ(a.kanal->komutlar, (QStringList{psoCds(digestInfo), psoCds(ornekOzet),
+                                              u"002A90A0229020"_s + hex(ornekOzet),
+                                              u"002241B603840101"_s, psoCds(digestInfo)}));
     EXPECT_EQ(a.gunluk.last(), u"  ✓ imza doğrulandı (MSE 41B6/84 · anahtar 01 · DigestInfo)"_s);
 }
 
@@ -259,8 +260,7 @@ TEST(ImzaBul, TaramadaKabulVeKopma)
     ImzaKarti kart;
     kart.mseKabul = [](const QByteArray &m) { return hex(m) == u"002241B6068001F0830101"_s; };
     kart.imzala = [](const QByteArray &c, const QByteArray &mse) {
-        return !mse.isEmpty() && hex(c) == psoCds(digestInfo) ? dogruImza + sw("9000")
-                                                              : sw("6985");
+        return !mse.isEmpty() && hex(c) == psoCds(digestInfo) ? dogruImza + sw("9000") : sw("6985");
     };
     Arama a(kart);
     const auto r = a.calistir();
@@ -268,9 +268,8 @@ TEST(ImzaBul, TaramadaKabulVeKopma)
     EXPECT_TRUE(a.gunluk.contains(u"  MSE kabul: alg F0 etiket 83 anahtar 01"_s));
     EXPECT_EQ(a.denemeler().last(), u"alg F0/83 · anahtar 01 · DigestInfo"_s);
     const QStringList &c = a.kanal->komutlar;
-    EXPECT_EQ(c.mid(c.size() - 3),
-              (QStringList{u"002241B6068001F0830101"_s, u"002241B6068001F0830101"_s,
-                           psoCds(digestInfo)}));
+    EXPECT_EQ(c.mid(c.size() - 3), (QStringList{u"002241B6068001F0830101"_s,
+                                                u"002241B6068001F0830101"_s, psoCds(digestInfo)}));
 
     // A card removed during the quiet scan: nothing, no error.
     Arama fixed(ImzaKarti{});

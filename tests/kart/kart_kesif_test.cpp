@@ -67,7 +67,8 @@ struct Duzenek {
 
     explicit Duzenek(DosyaKarti dosyaKarti) : kart(std::move(dosyaKarti))
     {
-        kanal = std::make_shared<SahteKanal>([this](const QByteArray &c) { return kart.yanitla(c); });
+        kanal =
+            std::make_shared<SahteKanal>([this](const QByteArray &c) { return kart.yanitla(c); });
         k = std::make_unique<Kart>(kanal, Uyum::akis252(),
                                    [this](const QString &s) { gunluk.append(s); });
     }
@@ -225,10 +226,9 @@ TEST(Pkcs15Kesfi, YalnizSoPinVeYoldanAnahtar)
                            u"Keşif sonucu: sertifika 3F0050154345 · PIN ref 81 (ascii, 0) · "
                            u"anahtar 02"_s}));
     // The AID location first, in both forms; then MF/5015.
-    EXPECT_EQ(z.kanal->komutlar.mid(0, 4),
-              (QStringList{u"00A4040C0CA000000063504B43532D3135"_s,
-                           u"00A404000CA000000063504B43532D313500"_s, u"00A4000C023F00"_s,
-                           u"00A4000C025015"_s}));
+    EXPECT_EQ(z.kanal->komutlar.mid(0, 4), (QStringList{u"00A4040C0CA000000063504B43532D3135"_s,
+                                                        u"00A404000CA000000063504B43532D313500"_s,
+                                                        u"00A4000C023F00"_s, u"00A4000C025015"_s}));
 }
 
 TEST(Pkcs15Kesfi, DizinYoksaDuzenKalir)

@@ -45,8 +45,8 @@ QByteArray pinGirdisi(const QByteArray &bayrak, std::optional<int> tur, QList<in
 TEST(Pkcs15, TlvBolme)
 {
     // Padding between elements, a two-byte tag, long-form lengths.
-    const QByteArray b = h(u"00FF 5F2003414243 FF 048181") + QByteArray(0x81, 'z') +
-                         h(u"9F7F0101 30820001AA 00");
+    const QByteArray b =
+        h(u"00FF 5F2003414243 FF 048181") + QByteArray(0x81, 'z') + h(u"9F7F0101 30820001AA 00");
     const QList<Tlv> t = Pkcs15::tlvler(b);
     ASSERT_EQ(t.size(), 4);
     EXPECT_EQ(t[0].etiket, 0x5F20u);
@@ -151,9 +151,10 @@ TEST(Pkcs15, AnahtarDizini)
                                 Der::tlv(0x01, h(u"00")), Der::tlv(0x03, h(u"03B8"))};
         if (ref)
             ortak.append(Der::tlv(0x02, QByteArray(1, char(*ref))));
-        return T(0x30, {T(0x30, {Der::tlv(0x0C, "k")}), T(0x30, ortak),
-                        T(0xA1, {T(0x30, {Der::tlv(0x02, h(u"0800")),
-                                          T(0x30, {Der::tlv(0x04, yol)})})})});
+        return T(
+            0x30,
+            {T(0x30, {Der::tlv(0x0C, "k")}), T(0x30, ortak),
+             T(0xA1, {T(0x30, {Der::tlv(0x02, h(u"0800")), T(0x30, {Der::tlv(0x04, yol)})})})});
     };
     const QList<AnahtarGirdisi> a =
         Pkcs15::anahtarDf(girdi(h(u"01"), h(u"0640"), 0x03, h(u"3F0050154B01")) +
@@ -184,7 +185,11 @@ TEST(Pkcs15, IdprimeDizinDosyasi)
     };
     // n = 3 but only 50 bytes: two entries.
     const QByteArray dosya = char(3) + girdi(0x0211, "kxc01", "mscp") +
-                             girdi(0x0212, "k\xC3" "c12", "mscp") + QByteArray(7, 'x');
+                             girdi(0x0212,
+                                   "k\xC3"
+                                   "c12",
+                                   "mscp") +
+                             QByteArray(7, 'x');
     ASSERT_EQ(dosya.size(), 50);
     const QList<IdPrimeGirdi> d = Pkcs15::idprimeDizin(dosya);
     ASSERT_EQ(d.size(), 2);
@@ -221,6 +226,7 @@ TEST(Pkcs15, ZlibAcma)
         }
         return QString();
     };
-    EXPECT_EQ(hata(z.left(z.size() / 2)), u"sıkıştırılmış sertifika açılamadı (zlib: akış eksik)"_s);
+    EXPECT_EQ(hata(z.left(z.size() / 2)),
+              u"sıkıştırılmış sertifika açılamadı (zlib: akış eksik)"_s);
     EXPECT_EQ(hata("bozuk"), u"sıkıştırılmış sertifika açılamadı (zlib: incorrect header check)"_s);
 }

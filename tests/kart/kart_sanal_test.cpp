@@ -61,7 +61,8 @@ protected:
         const QByteArray ozet = sha256(imzalanan);
         const QByteArray digestInfo = hexCoz(u"3031300D060960864801650304020105000420") + ozet;
         auto r = bitir(kart->imzaBul(
-            digestInfo, ozet, [sertifika](const QByteArray &i) { return opensslBlok(sertifika, i); },
+            digestInfo, ozet,
+            [sertifika](const QByteArray &i) { return opensslBlok(sertifika, i); },
             [sertifika](const QByteArray &i) { return opensslDogrula(sertifika, imzalanan, i); },
             [this, pinMetni]() -> QCoro::Task<bool> {
                 ++pinYenileme;

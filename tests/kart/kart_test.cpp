@@ -96,7 +96,8 @@ TEST(KartKomut, SecYolBicimleri)
          {u"00A40000024401"_s, u"00A4000C024401"_s, u"00A4020C024401"_s},
          0x6283},
         // Not from the MF: P1 09 and the whole path.
-        {u"50154401"_s, [](const QByteArray &) { return sw("9000"); },
+        {u"50154401"_s,
+         [](const QByteArray &) { return sw("9000"); },
          {u"00A409000450154401"_s},
          0x9000},
         // Both path forms refused: one FID at a time, each with the four forms.
@@ -107,7 +108,8 @@ TEST(KartKomut, SecYolBicimleri)
          {u"00A40800025015"_s, u"00A4080C025015"_s, u"00A40000023F00"_s, u"00A4000C023F00"_s,
           u"00A40000025015"_s, u"00A4000C025015"_s},
          0x9000},
-        {u"3F0050154401"_s, [](const QByteArray &) { return sw("6A82"); },
+        {u"3F0050154401"_s,
+         [](const QByteArray &) { return sw("6A82"); },
          {u"00A408000450154401"_s, u"00A4080C0450154401"_s, u"00A40000023F00"_s,
           u"00A4000C023F00"_s, u"00A4020C023F00"_s, u"00A40200023F00"_s},
          std::nullopt},
@@ -129,8 +131,7 @@ TEST(KartKomut, SecYolBicimleri)
     const auto r = bitir(kopuk.kart->sec(hexCoz(u"4401")));
     ASSERT_TRUE(r.deger);
     EXPECT_FALSE(*r.deger);
-    EXPECT_EQ(kopuk.gunluk.first(),
-              u"  seçim hatası: karta komut gönderilemedi: kart çıkarıldı"_s);
+    EXPECT_EQ(kopuk.gunluk.first(), u"  seçim hatası: karta komut gönderilemedi: kart çıkarıldı"_s);
 }
 
 TEST(KartKomut, UygulamaSecimi)
@@ -150,9 +151,8 @@ TEST(KartKomut, UygulamaSecimi)
               (QStringList{u"00A4040C0BA000000018800000000662"_s,
                            u"00A404000BA00000001880000000066200"_s, u"00A4080C021234"_s}));
 
-    Duzenek akis([](const QByteArray &k) {
-        return k.endsWith(hexCoz(u"3D01")) ? sw("6A82") : sw("9000");
-    });
+    Duzenek akis(
+        [](const QByteArray &k) { return k.endsWith(hexCoz(u"3D01")) ? sw("6A82") : sw("9000"); });
     EXPECT_EQ(bitir(akis.kart->uygulamaSec()).deger, false);
     EXPECT_EQ(akis.kanal->komutlar, (QStringList{u"00A4000C023F00"_s, u"00A4000C023D01"_s}));
     // The quiet MF select is not logged.
@@ -204,8 +204,7 @@ TEST(KartKomut, SertifikaOkuma)
     }
 
     Duzenek yok([](const QByteArray &) { return sw("6A82"); });
-    EXPECT_EQ(bitir(yok.kart->sertifikaOku()).hata,
-              u"sertifika dosyası seçilemedi (SW 6A82)"_s);
+    EXPECT_EQ(bitir(yok.kart->sertifikaOku()).hata, u"sertifika dosyası seçilemedi (SW 6A82)"_s);
     KartDuzeni uzun = Uyum::akis252();
     uzun.sertifikaYolu = hexCoz(u"3F0050154301");
     Duzenek uzunYok([](const QByteArray &) { return sw("6986"); }, uzun);

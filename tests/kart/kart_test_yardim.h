@@ -5,9 +5,9 @@
 #include "kart/imza_kabi_der.h"
 #include "kart/pcsc_io.h"
 
+#include <QCoro/QCoroTask>
 #include <QStringList>
 
-#include <QCoro/QCoroTask>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -64,8 +64,7 @@ class SahteKanal : public ApduKanali {
 public:
     explicit SahteKanal(std::function<QByteArray(const QByteArray &)> yanitla)
         : m_yanitla(std::move(yanitla))
-    {
-    }
+    {}
 
     QCoro::Task<QByteArray> apdu(QByteArray komut) override
     {

@@ -1,12 +1,11 @@
 #include "openssl_dogrula.h"
 
+#include <memory>
 #include <openssl/bn.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
-
-#include <memory>
 
 namespace mirvane::test {
 namespace {
@@ -47,10 +46,9 @@ bool opensslDogrula(const QByteArray &sertifikaDer, const QByteArray &veri, cons
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, k.get()) != 1)
         return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(i.constData()),
-                            size_t(i.size()),
-                            reinterpret_cast<const unsigned char *>(veri.constData()),
-                            size_t(veri.size())) == 1;
+    return EVP_DigestVerify(
+               ctx.get(), reinterpret_cast<const unsigned char *>(i.constData()), size_t(i.size()),
+               reinterpret_cast<const unsigned char *>(veri.constData()), size_t(veri.size())) == 1;
 }
 
 QString opensslBlok(const QByteArray &sertifikaDer, const QByteArray &imza)
@@ -58,8 +56,8 @@ QString opensslBlok(const QByteArray &sertifikaDer, const QByteArray &imza)
     const Anahtar k = acikAnahtar(sertifikaDer);
     if (!k || EVP_PKEY_base_id(k.get()) != EVP_PKEY_RSA)
         return QStringLiteral("?");
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(k.get(), nullptr),
-                                                                    EVP_PKEY_CTX_free);
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
+        EVP_PKEY_CTX_new(k.get(), nullptr), EVP_PKEY_CTX_free);
     EVP_PKEY_verify_recover_init(ctx.get());
     EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_NO_PADDING);
     QByteArray blok(512, '\0');

@@ -4,9 +4,9 @@
 #include "ortak/test_veri.h"
 #include "sanal_kart_sureci.h"
 
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 
-#include <QCoro/QCoroTimer>
 #include <gtest/gtest.h>
 #include <winscard.h>
 

@@ -1,11 +1,10 @@
 #include "sanal_kart_sureci.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-
-#include <QCoro/QCoroTask>
 
 using namespace Qt::StringLiterals;
 
@@ -78,8 +77,12 @@ SanalKart::SanalKart(const QString &profil, const QStringList &ekler, int port) 
         m_hata = okuyucu() + u" okuyucusunda önceki bir kart kalmış"_s;
         return;
     }
-    QStringList argumanlar{u"--profil"_s, profil, u"--port"_s, QString::number(port),
-                           u"--gunluk"_s, u"--sertifika-yaz"_s,
+    QStringList argumanlar{u"--profil"_s,
+                           profil,
+                           u"--port"_s,
+                           QString::number(port),
+                           u"--gunluk"_s,
+                           u"--sertifika-yaz"_s,
                            m_dizin.filePath(u"sertifika.der"_s)};
     argumanlar += ekler;
     m_surec.setProcessChannelMode(QProcess::SeparateChannels);
@@ -92,8 +95,8 @@ SanalKart::SanalKart(const QString &profil, const QStringList &ekler, int port) 
     sure.start();
     while (!m_satirlar.contains(u"hazır %1 %2"_s.arg(profil).arg(port))) {
         if (sure.elapsed() > 20000 || m_surec.state() == QProcess::NotRunning) {
-            m_hata = u"sanal_kart hazır olmadı: "_s +
-                     QString::fromUtf8(m_surec.readAllStandardError());
+            m_hata =
+                u"sanal_kart hazır olmadı: "_s + QString::fromUtf8(m_surec.readAllStandardError());
             return;
         }
         m_surec.waitForReadyRead(100);

@@ -28,8 +28,7 @@ class SanalKart {
 public:
     // Starts `sanal_kart --profil PROFIL --gunluk` on the port and waits until
     // pcscd sees the card. `hazir()` tells whether that worked.
-    explicit SanalKart(const QString &profil, const QStringList &ekler = {},
-                       int port = vpcdPortu);
+    explicit SanalKart(const QString &profil, const QStringList &ekler = {}, int port = vpcdPortu);
     ~SanalKart();
     SanalKart(const SanalKart &) = delete;
     SanalKart &operator=(const SanalKart &) = delete;

@@ -41,8 +41,8 @@ std::shared_ptr<EVP_PKEY> anahtarUret(Anahtar::Tur tur)
 void adEkle(X509_NAME *ad, const char *alan, const QString &deger, int tur = MBSTRING_UTF8)
 {
     const QByteArray b = deger.toUtf8();
-    if (!X509_NAME_add_entry_by_txt(ad, alan, tur, reinterpret_cast<const unsigned char *>(b.data()),
-                                    int(b.size()), -1, 0))
+    if (!X509_NAME_add_entry_by_txt(
+            ad, alan, tur, reinterpret_cast<const unsigned char *>(b.data()), int(b.size()), -1, 0))
         hata("sertifika adı kurulamadı");
 }
 

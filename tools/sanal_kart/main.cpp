@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 using namespace sanal;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,9 +34,9 @@ struct Ayarlar {
     QString tckn = QStringLiteral("12345678950");
 };
 
-void kullanim()
+void kullanim(FILE *akis = stderr)
 {
-    std::fprintf(stderr,
+    std::fprintf(akis,
                  "Kullanım: sanal_kart --profil AD [--port N] [--pin RAKAMLAR] [--hak N] "
                  "[--gunluk]\n"
                  "          [--sifirla N] [--cikar N] [--sahip AD] [--tckn 11RAKAM]\n"
@@ -168,6 +169,10 @@ int main(int argc, char *argv[])
     QCoreApplication uygulama(argc, argv);
     QStringList argumanlar = QCoreApplication::arguments();
     argumanlar.removeFirst();
+    if (argumanlar.contains(u"--help"_s) || argumanlar.contains(u"-h"_s)) {
+        kullanim(stdout);
+        return 0;
+    }
     const auto ayar = ayarlariOku(argumanlar);
     if (!ayar) {
         kullanim();

@@ -77,9 +77,8 @@ QByteArray aodfGirdisi(const QString &etiket, QList<int> bayraklar, int tur, int
 }
 
 // keyUsage as a BIT STRING value, optional keyReference and path.
-QByteArray prkdfGirdisi(const QString &etiket, const QByteArray &kimlik,
-                        const QByteArray &kullanim, std::optional<quint8> ref,
-                        const QByteArray &yolu)
+QByteArray prkdfGirdisi(const QString &etiket, const QByteArray &kimlik, const QByteArray &kullanim,
+                        std::optional<quint8> ref, const QByteArray &yolu)
 {
     QByteArray ortak = oktet(kimlik) + tlv(0x03, kullanim) + h("010100") + h("030203B8");
     if (ref)
@@ -152,8 +151,8 @@ std::unique_ptr<Dosya> pkcs15Aid(const QByteArray &sertifika)
 {
     auto mf = std::make_unique<Dosya>();
     Dosya *p15 = mf->df_(0x5015, h("A000000063504B43532D3135"));
-    p15->ef(0x5031, tlv(0xA0, yol(h("4402"))) + tlv(0xA4, yol(h("4404"))) +
-                        tlv(0xA8, yol(h("4401"))));
+    p15->ef(0x5031,
+            tlv(0xA0, yol(h("4402"))) + tlv(0xA4, yol(h("4404"))) + tlv(0xA8, yol(h("4401"))));
     p15->ef(0x4404, cdfGirdisi(QStringLiteral("İmza"), h("45"), h("4345")));
     p15->ef(0x4401, aodfGirdisi(QStringLiteral("PIN"), {1, 4}, 1, 8, 0x81, std::nullopt));
     p15->ef(0x4402, prkdfGirdisi(QStringLiteral("İmza"), h("45"), h("0520"), 0x01, h("4B01")));
@@ -165,11 +164,10 @@ std::unique_ptr<Dosya> idprimeDosyalari(const QByteArray &sertifika)
 {
     auto mf = std::make_unique<Dosya>();
     mf->ad = h("A000000018800000000662");
-    const QByteArray girdiler = idprimeGirdi(0x0201, "cardid", "") +
-                                idprimeGirdi(0x0202, "cmapfile", "mscp") +
-                                idprimeGirdi(0x0210, "ksc00", "eski") +
-                                idprimeGirdi(0x0211, "kxc01", "mscp") +
-                                idprimeGirdi(0x0212, "msroots", "mscp");
+    const QByteArray girdiler =
+        idprimeGirdi(0x0201, "cardid", "") + idprimeGirdi(0x0202, "cmapfile", "mscp") +
+        idprimeGirdi(0x0210, "ksc00", "eski") + idprimeGirdi(0x0211, "kxc01", "mscp") +
+        idprimeGirdi(0x0212, "msroots", "mscp");
     mf->ef(0x0101, char(5) + girdiler);
     // Key map: an unused record, then container 1 → key 0x04.
     mf->ef(0x0005, h("0000000000000000") + h("0104010000000000"));

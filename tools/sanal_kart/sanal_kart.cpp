@@ -171,7 +171,9 @@ Yanit SanalKart::sec(quint8 p1, quint8 p2, const QByteArray &veri)
         return {{}, 0x6A82};
     if ((p1 == 0x08 || p1 == 0x09) && !m_profil.yolSecimi)
         return {{}, 0x6A86};
-    const auto fidAt = [&](qsizetype i) { return quint16((quint8(veri[i]) << 8) | quint8(veri[i + 1])); };
+    const auto fidAt = [&](qsizetype i) {
+        return quint16((quint8(veri[i]) << 8) | quint8(veri[i + 1]));
+    };
 
     Dosya *bulunan = nullptr;
     switch (p1) {
