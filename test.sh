@@ -20,7 +20,8 @@ pcscd_baslat() {
             "paket: vsmartcard-vpcd)." >&2
         return 1
     fi
-    if pgrep -x pcscd >/dev/null 2>&1; then
+    # A live (not zombie) pcscd with its socket in place.
+    if ps -C pcscd -o stat= 2>/dev/null | grep -qv '^Z' && [ -S /run/pcscd/pcscd.comm ]; then
         echo "pcscd zaten çalışıyor; o kullanılacak."
         return 0
     fi
