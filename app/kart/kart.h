@@ -64,9 +64,9 @@ public:
             std::function<QCoro::Task<bool>()> pinYenile);
 
     void yaz(const QString &satir) const;
-    QByteArray secKomutu(const QByteArray &fid) const;
 
 private:
+    QByteArray secKomutu(const QByteArray &fid) const;
     QCoro::Task<std::optional<QByteArray>> dosyaOku(QByteArray fid);
     QCoro::Task<Yanit> dene(QByteArray komut);
     QCoro::Task<> mfSec();
