@@ -14,5 +14,7 @@ int imzaKomutu(const QStringList &argumanlar);
 int dogrulaKomutu(const QStringList &argumanlar);
 int yazKomutu(const QStringList &argumanlar);
 int pdfKomutu(const QStringList &argumanlar);
+// One line per reader; 1 when a card could not be read or there is no reader.
+int kartKomutu(const QStringList &argumanlar);
 
 } // namespace mirvane::arac

@@ -41,6 +41,12 @@ constexpr AltKomut altKomutlar[] = {
      "pdf DOSYA… [--klasor KLASÖR]\n"
      "                  Her UDF belgesini aynı adla .pdf olarak yanına ya da KLASÖR'e yazar.",
      mirvane::arac::pdfKomutu, true},
+    {"kart",
+     "kart [--gunluk]  Okuyuculardaki kartları PIN göndermeden denetler: profil, sertifika\n"
+     "                  sahibi, sağlayıcı, geçerlilik, anahtar ve kart bildirebiliyorsa kalan\n"
+     "                  PIN hakkı; her okuyucu için bir JSON satırı. --gunluk kart günlüğünü\n"
+     "                  standart hataya yazar.",
+     mirvane::arac::kartKomutu},
 };
 
 // Fonts need QGuiApplication; without a display it runs on the offscreen platform.

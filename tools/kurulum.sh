@@ -10,6 +10,7 @@ derleme_paketleri=(
     qt6-qpa-plugins qt6-image-formats-plugins libqt6svg6
     libzip-dev zlib1g-dev libgmp-dev nlohmann-json3-dev libxml2-dev libboost-dev libssl-dev
     libpcsclite-dev libheif-dev fonts-liberation2
+    pcscd vsmartcard-vpcd
     libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
 )
 

@@ -1,0 +1,161 @@
+// mirvane-arac kart: a health check of the cards in the readers that never
+// sends a PIN. For each reader: the card's profile and, after the card is
+// prepared as for signing (layout or discovery, certificate), the holder,
+// issuer, validity, key and, where the layout can report them with an empty
+// VERIFY, the remaining PIN tries.
+#include "cikti.h"
+#include "kart/imza_kabi_imza.h"
+#include "kart/imza_kabi_sertifika.h"
+#include "kart/kart.h"
+#include "komutlar.h"
+
+#include <QCoro/QCoroTask>
+
+#include <iostream>
+
+using namespace Qt::StringLiterals;
+
+namespace mirvane::arac {
+namespace {
+
+// The first commonName of the certificate's issuer; empty when there is none.
+QString yayinciAdi(const QByteArray &sertifika)
+{
+    const QByteArray ad = Imza::yayinciVeSeri(sertifika).yayinci;
+    for (const DerOge &rdn : Der::cocuklar(ad, Der::oku(ad, 0))) {
+        for (const DerOge &oge : Der::cocuklar(ad, rdn)) {
+            const QList<DerOge> c = Der::cocuklar(ad, oge);
+            if (c.size() >= 2 && c[0].etiket == 0x06 && hex(Der::ic(ad, c[0])) == u"550403")
+                return QString::fromUtf8(Der::ic(ad, c[1]));
+        }
+    }
+    return {};
+}
+
+Json zaman(const std::optional<QDateTime> &an)
+{
+    return an ? Json(utf8(an->toUTC().toString(Qt::ISODateWithMs))) : Json(nullptr);
+}
+
+// Prepares the card as the signing flow does before it asks for a PIN
+// (layout, discovery, certificate), but reports an expired certificate
+// instead of refusing it. Reads nothing that needs the PIN.
+QCoro::Task<Json> hazirla(Kart &kart)
+{
+    const KartDuzeni d = kart.duzen();
+    bool hazir = false;
+    if (d.imzaYolu == ImzaYolu::idprime && hex(d.sertifikaYolu) == u"3F00") {
+        const QString model = d.ad.mid(u"IDPrime "_s.size());
+        const auto duzen = co_await kart.idprimeKesfet(model);
+        if (duzen)
+            hazir = co_await kart.uygulamaSec();
+    } else {
+        hazir = co_await kart.uygulamaSec();
+        if (!hazir) {
+            kart.yaz(u"Profil düzeni ("_s + d.ad + u") tutmadı; kartın PKCS#15 dizini aranıyor."_s);
+            const auto duzen = co_await kart.kesfet();
+            if (duzen)
+                hazir = co_await kart.uygulamaSec();
+        }
+    }
+    if (!hazir)
+        throw KartHatasi(u"kartta imza uygulaması bulunamadı ("_s + kart.duzen().ad + u")"_s);
+
+    const QByteArray der = co_await kart.sertifikaOku();
+    const Sertifika s = Sertifika::coz(der);
+    const std::optional<int> hak = co_await kart.kalanHak();
+    Json j;
+    j["sahip"] = utf8(s.ad);
+    j["saglayici"] = utf8(yayinciAdi(der));
+    j["baslangic"] = zaman(s.baslangic);
+    j["bitis"] = zaman(s.bitis);
+    j["gecerli"] = s.gecerli(QDateTime::currentDateTimeUtc());
+    j["anahtar"] = utf8(s.anahtarTanimi());
+    // 99 is the card saying the PIN is already verified: the count is unknown.
+    j["kalanHak"] = hak && *hak != 99 ? Json(*hak) : Json(nullptr);
+    co_return j;
+}
+
+// The card keys of one reader; the card is closed on every path.
+QCoro::Task<Json> kartiOku(QString okuyucu, QByteArray atr, KartGunlugu gunluk)
+{
+    const KartProfili profil = Uyum::kartBul(atr);
+    gunluk(u"Kart: "_s + profil.ad + u" ("_s + destekEtiketi(profil.destek) + u") · ATR "_s +
+           hex(atr));
+    Json sonuc;
+    std::shared_ptr<AcikKart> acik;
+    QString hata;
+    try {
+        if (profil.destek == Destek::taninir)
+            throw KartHatasi(profil.ad + u": "_s + profil.notlar);
+        AcikKart a = co_await KartErisim::ac(okuyucu);
+        acik = std::make_shared<AcikKart>(std::move(a));
+        Kart kart(acik, profil.duzen.value_or(Uyum::akis252()), gunluk);
+        Json okunan = co_await hazirla(kart);
+        sonuc = std::move(okunan);
+    } catch (const Hata &h) {
+        hata = h.mesaj();
+    }
+    if (acik)
+        co_await acik->kapat();
+    if (!hata.isEmpty())
+        sonuc = Json{{"okunamadi", utf8(hata)}};
+    co_return sonuc;
+}
+
+QCoro::Task<int> kartlar(KartGunlugu gunluk)
+{
+    QList<OkuyucuBilgisi> okuyucular;
+    QString hata;
+    try {
+        QList<OkuyucuBilgisi> liste = co_await KartErisim::okuyucular();
+        okuyucular = std::move(liste);
+    } catch (const Hata &h) {
+        hata = h.mesaj();
+    }
+    if (!hata.isEmpty()) {
+        satirYaz(Json{{"hata", utf8(hata)}});
+        co_return 1;
+    }
+    if (okuyucular.isEmpty()) {
+        std::cerr << "Kart okuyucu bulunamadı.\n";
+        co_return 1;
+    }
+    int kod = 0;
+    for (const OkuyucuBilgisi &o : okuyucular) {
+        Json satir;
+        satir["okuyucu"] = utf8(o.okuyucu);
+        satir["kartVar"] = o.atr.has_value();
+        if (o.atr) {
+            const KartProfili profil = Uyum::kartBul(*o.atr);
+            satir["atr"] = utf8(hex(*o.atr));
+            satir["kart"] = utf8(profil.ad);
+            satir["destek"] = utf8(destekEtiketi(profil.destek));
+            const Json okunan = co_await kartiOku(o.okuyucu, *o.atr, gunluk);
+            if (okunan.contains("okunamadi"))
+                kod = 1;
+            satir.update(okunan);
+        }
+        satirYaz(satir);
+    }
+    co_return kod;
+}
+
+} // namespace
+
+int kartKomutu(const QStringList &argumanlar)
+{
+    bool gunlukYaz = false;
+    for (const QString &a : argumanlar) {
+        if (a != u"--gunluk")
+            return 2;
+        gunlukYaz = true;
+    }
+    const KartGunlugu gunluk = [gunlukYaz](const QString &satir) {
+        if (gunlukYaz)
+            std::cerr << satir.toStdString() << '\n';
+    };
+    return QCoro::waitFor(kartlar(gunluk));
+}
+
+} // namespace mirvane::arac
