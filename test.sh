@@ -20,10 +20,21 @@ pcscd_baslat() {
             "paket: vsmartcard-vpcd)." >&2
         return 1
     fi
-    # A live (not zombie) pcscd with its socket in place.
+    # A live (not zombie) pcscd with its socket in place, and the virtual
+    # readers in it. One started before vpcd's configuration was installed has
+    # no virtual readers; it is replaced by one that reads the configuration.
     if ps -C pcscd -o stat= 2>/dev/null | grep -qv '^Z' && [ -S /run/pcscd/pcscd.comm ]; then
-        echo "pcscd zaten çalışıyor; o kullanılacak."
-        return 0
+        if "$derleme_klasoru/arac/mirvane-arac" kart 2>/dev/null | grep -q 'Virtual PCD'; then
+            echo "pcscd zaten çalışıyor; o kullanılacak."
+            return 0
+        fi
+        echo "Çalışan pcscd'de sanal okuyucu yok; vpcd ayarıyla yeniden başlatılıyor."
+        pkill -x pcscd || true
+        local j
+        for j in $(seq 1 50); do
+            ps -C pcscd -o stat= 2>/dev/null | grep -qv '^Z' || break
+            sleep 0.1
+        done
     fi
     local pcscd
     pcscd="$(command -v pcscd || echo /usr/sbin/pcscd)"
