@@ -32,6 +32,38 @@ OkunanDosya dosyaOku(const QString &yol)
     }
 }
 
+int herDosyaIcin(const QStringList &dosyalar, const Json &hataAlanlari, const DosyaIsi &isle)
+{
+    if (dosyalar.isEmpty())
+        return 2;
+    int sonuc = 0;
+    for (const QString &yol : dosyalar) {
+        Json satir;
+        satir["dosya"] = utf8(yol);
+        QString hata;
+        const OkunanDosya okunan = dosyaOku(yol);
+        if (!okunan.bayt) {
+            hata = okunan.hata;
+        } else {
+            try {
+                if (!isle(yol, *okunan.bayt, satir))
+                    sonuc = 1;
+            } catch (const Hata &h) {
+                hata = h.mesaj();
+            }
+        }
+        if (!hata.isEmpty()) {
+            // Only what the work added before it failed goes; "dosya" stays first.
+            satir = Json{{"dosya", utf8(yol)}};
+            satir.update(hataAlanlari);
+            satir["hata"] = utf8(hata);
+            sonuc = 1;
+        }
+        satirYaz(satir);
+    }
+    return sonuc;
+}
+
 bool dosyaYaz(const QString &yol, const QByteArray &bayt)
 {
     QSaveFile dosya(yol);

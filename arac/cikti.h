@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -22,6 +24,17 @@ struct OkunanDosya {
     QString hata;
 };
 OkunanDosya dosyaOku(const QString &yol);
+
+// The work of a subcommand on one file that could be read: it adds its
+// fields to the line and returns whether the file counts as good. A Hata it
+// throws becomes the line's "hata".
+using DosyaIsi = std::function<bool(const QString &yol, const QByteArray &bayt, Json &satir)>;
+
+// One JSON line per file: "dosya", then what `isle` adds; a file that cannot
+// be read or whose work fails gets `hataAlanlari` and "hata" with the finished
+// message instead. Exit code 0 when every file is good, 1 otherwise, 2 with
+// no file at all.
+int herDosyaIcin(const QStringList &dosyalar, const Json &hataAlanlari, const DosyaIsi &isle);
 
 // Writes the file whole (through a temporary beside it); false on failure.
 bool dosyaYaz(const QString &yol, const QByteArray &bayt);

@@ -21,41 +21,19 @@ Json imzaciSatiri(const ImzaciSonucu &s)
 
 int dogrulaKomutu(const QStringList &dosyalar)
 {
-    if (dosyalar.isEmpty())
-        return 2;
-    int sonuc = 0;
-    for (const QString &yol : dosyalar) {
-        Json satir;
-        satir["dosya"] = utf8(yol);
-        QString hata;
-        const OkunanDosya okunan = dosyaOku(yol);
-        if (okunan.bayt) {
-            try {
-                const QList<ImzaciSonucu> imzacilar = Mirvane::dosyaDogrula(*okunan.bayt);
-                bool gecerli = !imzacilar.isEmpty();
-                Json liste = Json::array();
-                for (const ImzaciSonucu &i : imzacilar) {
-                    gecerli = gecerli && i.gecerli();
-                    liste.push_back(imzaciSatiri(i));
-                }
-                satir["gecerli"] = gecerli;
-                satir["imzacilar"] = std::move(liste);
-                if (!gecerli)
-                    sonuc = 1;
-            } catch (const KartHatasi &h) {
-                hata = h.mesaj();
-            }
-        } else {
-            hata = okunan.hata;
-        }
-        if (!hata.isEmpty()) {
-            satir["gecerli"] = false;
-            satir["hata"] = utf8(hata);
-            sonuc = 1;
-        }
-        satirYaz(satir);
-    }
-    return sonuc;
+    return herDosyaIcin(dosyalar, Json{{"gecerli", false}},
+                        [](const QString &, const QByteArray &bayt, Json &satir) {
+                            const QList<ImzaciSonucu> imzacilar = Mirvane::dosyaDogrula(bayt);
+                            bool gecerli = !imzacilar.isEmpty();
+                            Json liste = Json::array();
+                            for (const ImzaciSonucu &i : imzacilar) {
+                                gecerli = gecerli && i.gecerli();
+                                liste.push_back(imzaciSatiri(i));
+                            }
+                            satir["gecerli"] = gecerli;
+                            satir["imzacilar"] = std::move(liste);
+                            return gecerli;
+                        });
 }
 
 } // namespace mirvane::arac

@@ -8,24 +8,13 @@ namespace mirvane::arac {
 
 int turKomutu(const QStringList &dosyalar)
 {
-    if (dosyalar.isEmpty())
-        return 2;
-    int sonuc = 0;
-    for (const QString &yol : dosyalar) {
-        Json satir;
-        satir["dosya"] = utf8(yol);
-        const OkunanDosya okunan = dosyaOku(yol);
-        if (!okunan.bayt) {
-            satir["hata"] = utf8(okunan.hata);
-            sonuc = 1;
-        } else {
-            const DosyaTuru tur = turBul(*okunan.bayt, QFileInfo(yol).fileName());
-            satir["tur"] = utf8(turKodu(tur));
-            satir["ad"] = utf8(turAdi(tur));
-        }
-        satirYaz(satir);
-    }
-    return sonuc;
+    return herDosyaIcin(dosyalar, Json::object(),
+                        [](const QString &yol, const QByteArray &bayt, Json &satir) {
+                            const DosyaTuru tur = turBul(bayt, QFileInfo(yol).fileName());
+                            satir["tur"] = utf8(turKodu(tur));
+                            satir["ad"] = utf8(turAdi(tur));
+                            return true;
+                        });
 }
 
 } // namespace mirvane::arac

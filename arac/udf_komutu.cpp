@@ -41,33 +41,13 @@ Json udfOzeti(const UdfBelge &belge)
 
 int udfKomutu(const QStringList &dosyalar)
 {
-    if (dosyalar.isEmpty())
-        return 2;
-    int sonuc = 0;
-    for (const QString &yol : dosyalar) {
-        Json satir;
-        satir["dosya"] = utf8(yol);
-        QString hata;
-        const OkunanDosya okunan = dosyaOku(yol);
-        if (okunan.bayt) {
-            try {
-                const UdfBelge belge = UdfBelge::ac(*okunan.bayt);
-                satir["tamam"] = true;
-                satir.update(udfOzeti(belge));
-            } catch (const UdfHatasi &h) {
-                hata = h.mesaj();
-            }
-        } else {
-            hata = okunan.hata;
-        }
-        if (!hata.isEmpty()) {
-            satir["tamam"] = false;
-            satir["hata"] = utf8(hata);
-            sonuc = 1;
-        }
-        satirYaz(satir);
-    }
-    return sonuc;
+    return herDosyaIcin(dosyalar, Json{{"tamam", false}},
+                        [](const QString &, const QByteArray &bayt, Json &satir) {
+                            const UdfBelge belge = UdfBelge::ac(bayt);
+                            satir["tamam"] = true;
+                            satir.update(udfOzeti(belge));
+                            return true;
+                        });
 }
 
 } // namespace mirvane::arac

@@ -2,6 +2,7 @@
 // Small UDF documents for the document-model tests.
 
 #include "cekirdek/udf_belge.h"
+#include "ortak/test_veri.h"
 
 #include <QString>
 
@@ -33,16 +34,6 @@ inline QString obekEtiketi(int bas, int uzunluk, const QString &ek = {},
 }
 
 // The message of the UdfHatasi the call throws, or "(hata yok)".
-inline QString hataMetni(const std::function<void()> &islem)
-{
-    try {
-        islem();
-    } catch (const UdfHatasi &h) {
-        return h.mesaj();
-    }
-    return QStringLiteral("(hata yok)");
-}
-
 inline QString blokMetinleri(const UdfBelge &b)
 {
     QStringList metinler;

@@ -11,6 +11,7 @@
 using namespace Qt::StringLiterals;
 using namespace mirvane;
 using test::Anahtar;
+using test::hataMetni;
 
 namespace {
 
@@ -31,16 +32,6 @@ const QString messageDigest = u"2A864886F70D010904"_s;
 const QString signingTime = u"2A864886F70D010905"_s;
 const QString signingCertV2 = u"2A864886F70D010910022F"_s;
 const QString politika = u"2A864886F70D010910020F"_s;
-
-QString hataMetni(auto &&islem)
-{
-    try {
-        islem();
-    } catch (const KartHatasi &h) {
-        return h.mesaj();
-    }
-    return u"(hata yok)"_s;
-}
 
 // Signs the attributes the way a card would, with OpenSSL in the card's place.
 QByteArray cmsUret(const Anahtar &anahtar, const QByteArray &sertifika, const QByteArray &icerik,

@@ -7,20 +7,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace mirvane;
-
-namespace {
-
-QString hataMetni(auto &&islem)
-{
-    try {
-        islem();
-    } catch (const KartHatasi &h) {
-        return h.mesaj();
-    }
-    return u"(hata yok)"_s;
-}
-
-} // namespace
+using test::hataMetni;
 
 TEST(Der, UzunlukBicimleri)
 {

@@ -11,6 +11,7 @@
 using namespace Qt::StringLiterals;
 using namespace mirvane;
 using test::Anahtar;
+using test::hataMetni;
 using test::SertifikaAyari;
 
 namespace {
@@ -39,16 +40,6 @@ QByteArray noktaBaytlari(const Anahtar &k)
     size_t n = 0;
     EVP_PKEY_get_octet_string_param(k.get(), OSSL_PKEY_PARAM_PUB_KEY, tampon, sizeof tampon, &n);
     return QByteArray(reinterpret_cast<const char *>(tampon), qsizetype(n));
-}
-
-QString hataMetni(auto &&islem)
-{
-    try {
-        islem();
-    } catch (const KartHatasi &h) {
-        return h.mesaj();
-    }
-    return u"(hata yok)"_s;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 using namespace Qt::StringLiterals;
 using namespace mirvane;
 using test::Anahtar;
+using test::hataMetni;
 using test::SertifikaAyari;
 
 namespace {
@@ -36,16 +37,6 @@ QByteArray imzaDosyasi(const Imzaci &i, const QByteArray &veri = icerik)
     const QByteArray oz = Imza::oznitelikler(i.sertifika, sha256(veri), imzaZamani);
     const QByteArray imza = test::imzala(i.anahtar, Der::tlv(0x31, oz), EVP_sha256());
     return Imza::cms(i.sertifika, oz, imza, EVP_PKEY_get_base_id(i.anahtar.get()) == EVP_PKEY_EC);
-}
-
-QString hataMetni(auto &&islem)
-{
-    try {
-        islem();
-    } catch (const KartHatasi &h) {
-        return h.mesaj();
-    }
-    return u"(hata yok)"_s;
 }
 
 QStringList adlar(const QList<ImzaciSonucu> &sonuclar)

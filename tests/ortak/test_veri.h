@@ -1,9 +1,12 @@
 #pragma once
 
+#include "altyapi/hata.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace mirvane::test {
@@ -22,6 +25,17 @@ inline QByteArray veri(const QString &ad)
         return {};
     }
     return dosya.readAll();
+}
+
+// The finished message of the error an operation throws, or "(hata yok)".
+inline QString hataMetni(const std::function<void()> &islem)
+{
+    try {
+        islem();
+    } catch (const Hata &h) {
+        return h.mesaj();
+    }
+    return QStringLiteral("(hata yok)");
 }
 
 } // namespace mirvane::test
