@@ -71,15 +71,7 @@ struct Arama {
             }));
     }
 
-    QStringList denemeler() const
-    {
-        QStringList s;
-        for (const QString &g : gunluk) {
-            if (g.startsWith(u"· deneme: "))
-                s.append(g.mid(10));
-        }
-        return s;
-    }
+    QStringList denemeler() const { return test::denemeler(gunluk); }
 };
 
 QString psoCds(const QByteArray &veri)

@@ -74,15 +74,7 @@ protected:
         return r.deger.value_or(std::nullopt);
     }
 
-    QStringList denemeler() const
-    {
-        QStringList s;
-        for (const QString &g : gunluk) {
-            if (g.startsWith(u"· deneme: "))
-                s.append(g.mid(10));
-        }
-        return s;
-    }
+    QStringList denemeler() const { return test::denemeler(gunluk); }
 
     std::unique_ptr<SanalKart> m_sanal;
     std::shared_ptr<AcikKart> acik;

@@ -83,4 +83,15 @@ inline QByteArray sw(const char *onaltilik)
     return hexCoz(QString::fromLatin1(onaltilik));
 }
 
+// The attempts of a signing-command search, as its log names them.
+inline QStringList denemeler(const QStringList &gunluk)
+{
+    QStringList s;
+    for (const QString &g : gunluk) {
+        if (g.startsWith(u"· deneme: "))
+            s.append(g.mid(10));
+    }
+    return s;
+}
+
 } // namespace mirvane::test
