@@ -1,6 +1,7 @@
 #include "belge_listesi.h"
 
 #include "cekirdek/dosya_turu.h"
+#include "ekran/dosya_gorunumu.h"
 #include "ekran/simge.h"
 
 #include <QBuffer>
@@ -36,31 +37,17 @@ bool resimTuru(DosyaTuru tur)
     }
 }
 
+// The list shows fewer symbols than the file view: the gavel for UDF, the
+// file view's own for PDF, signed files, text documents, tables and
+// archives, a plain file for the rest.
 QString turSimgesi(DosyaTuru tur)
 {
-    switch (tur) {
-    case DosyaTuru::udf:
+    if (tur == DosyaTuru::udf)
         return u"gavel"_s;
-    case DosyaTuru::pdf:
-        return u"picture_as_pdf"_s;
-    case DosyaTuru::imz:
-        return u"verified"_s;
-    case DosyaTuru::docx:
-    case DosyaTuru::doc:
-    case DosyaTuru::odt:
-    case DosyaTuru::rtf:
-    case DosyaTuru::txt:
-        return u"description"_s;
-    case DosyaTuru::xlsx:
-    case DosyaTuru::xls:
-    case DosyaTuru::csv:
-        return u"table"_s;
-    case DosyaTuru::zip:
-    case DosyaTuru::eyp:
-        return u"folder_zip"_s;
-    default:
-        return u"draft"_s;
-    }
+    static const QStringList ortak = {u"picture_as_pdf"_s, u"verified"_s, u"description"_s,
+                                      u"table"_s, u"folder_zip"_s};
+    const QString ikon = DosyaIcerigi::ikon(tur);
+    return ortak.contains(ikon) ? ikon : u"draft"_s;
 }
 
 // The picture decoded at twice the tile's width, cropped to fill the tile.
