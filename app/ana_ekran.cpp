@@ -54,6 +54,17 @@ private:
     QString m_tam;
 };
 
+// A view may be dropped from inside one of its own signals (the convert
+// button, say): it goes once control is back in the event loop.
+void birak(QWidget *gorunum)
+{
+    if (!gorunum)
+        return;
+    gorunum->hide();
+    gorunum->setParent(nullptr);
+    gorunum->deleteLater();
+}
+
 } // namespace
 
 AnaEkran::AnaEkran(Diyaloglar &diyaloglar, QWidget *ust)
@@ -236,7 +247,7 @@ void AnaEkran::yenile()
         // A fresh view for every other file, so an unknown one gets its own pause.
         const QString kimlik = QString::number(d.secili()) + u':' + d.onizlemeAdi();
         if (!m_dosyaGorunumu || kimlik != m_dosyaKimligi) {
-            delete m_dosyaGorunumu;
+            birak(m_dosyaGorunumu);
             m_dosyaGorunumu = new DosyaGorunumu(
                 *d.onizleme(), d.onizlemeAdi(),
                 [this](const QString &metin) { m_durum->udfeCevir(metin); }, m_icerik);
@@ -248,7 +259,8 @@ void AnaEkran::yenile()
     }
     }
     if (gorunum != AnaEkranDurum::Gorunum::dosya && m_dosyaGorunumu) {
-        delete m_dosyaGorunumu;
+        birak(m_dosyaGorunumu);
+        m_dosyaGorunumu = nullptr;
         m_dosyaKimligi.clear();
     }
     m_liste->goster(d.acikBelgeler(), d.secili());

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -122,6 +123,8 @@ public:
         : QWidget(ust), m_ad(girdi.ad), m_secili(secili)
     {
         setCursor(Qt::PointingHandCursor);
+        // Tab reaches every row; Return or Space shows it, as a click does.
+        setFocusPolicy(Qt::StrongFocus);
         setProperty("secili", secili);
         const DosyaTuru tur = turBul(girdi.baytlar, girdi.ad);
         const qreal oran = devicePixelRatioF();
@@ -178,15 +181,35 @@ protected:
     }
     void paintEvent(QPaintEvent *) override
     {
-        if (!m_secili)
+        if (!m_secili && !hasFocus())
             return;
         QColor vurgu = palette().color(QPalette::Highlight);
         vurgu.setAlphaF(0.35);
         QPainter ressam(this);
         ressam.setRenderHint(QPainter::Antialiasing);
-        ressam.setPen(Qt::NoPen);
-        ressam.setBrush(vurgu);
-        ressam.drawRoundedRect(QRectF(rect()), 8, 8);
+        ressam.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 2) : Qt::NoPen);
+        ressam.setBrush(m_secili ? QBrush(vurgu) : Qt::NoBrush);
+        ressam.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
+    void keyPressEvent(QKeyEvent *olay) override
+    {
+        if ((olay->key() == Qt::Key_Return || olay->key() == Qt::Key_Enter ||
+             olay->key() == Qt::Key_Space) &&
+            tiklaninca) {
+            tiklaninca();
+            return;
+        }
+        QWidget::keyPressEvent(olay);
+    }
+    void focusInEvent(QFocusEvent *olay) override
+    {
+        QWidget::focusInEvent(olay);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *olay) override
+    {
+        QWidget::focusOutEvent(olay);
+        update();
     }
     void mouseReleaseEvent(QMouseEvent *olay) override
     {
@@ -235,7 +258,9 @@ void BelgeListesi::goster(const QList<AcikBelge> &girdiler, int secili)
     m_baslik->setText(u"Belgeler (%1)"_s.arg(girdiler.size()));
     while (m_satirlar->count() > 1) {
         QLayoutItem *oge = m_satirlar->takeAt(0);
-        delete oge->widget();
+        // Later, not now: the row may be the one whose click led here.
+        oge->widget()->hide();
+        oge->widget()->deleteLater();
         delete oge;
     }
     for (int i = 0; i < girdiler.size(); ++i) {

@@ -233,6 +233,12 @@ TEST_F(AnaEkranTest, GirdiKapatma)
         liste->findChild<QWidget *>(u"satir0"_s)->findChild<QToolButton *>(u"kaldir"_s)->toolTip(),
         u"Listeden çıkar"_s);
 
+    // The keyboard reaches the rows too.
+    auto *satir = liste->findChild<QWidget *>(u"satir1"_s);
+    satir->setFocus();
+    QTest::keyClick(satir, Qt::Key_Return);
+    EXPECT_EQ(durum().secili(), 1);
+
     durum().kapat(0);
     EXPECT_EQ(durum().secili(), 0);
     durum().kapat(0);

@@ -172,14 +172,15 @@ public:
 
     // Editing of plain paragraphs. Every operation checks everything before it
     // changes anything: a refused edit (UdfHatasi) leaves the document as it was.
+    // Blocks are taken by value: one from bloklar() would go with the rebuild.
     // Inserts the text's lines as new paragraphs after the anchor (at the end
     // without one) and returns the first of them.
-    Blok ekle(const std::optional<Blok> &cipa, const QString &metin);
+    Blok ekle(std::optional<Blok> cipa, const QString &metin);
     // Replaces the paragraph's text; each further line becomes a new paragraph.
-    void degistir(const Blok &blok, const QString &metin);
-    void sil(const Blok &blok);
+    void degistir(Blok blok, const QString &metin);
+    void sil(Blok blok);
     // Sets ("true") or removes the attribute on every text run of the paragraph.
-    void bicimle(const Blok &blok, const QString &ad, bool acik);
+    void bicimle(Blok blok, const QString &ad, bool acik);
     // True when every non-blank text run has the attribute, false when none
     // has it, absent when mixed.
     std::optional<bool> bicimDurumu(const Blok &blok, const QString &ad) const;

@@ -95,7 +95,7 @@ Blok UdfBelge::paragraflarEkle(qsizetype konum, const QString &acilis, const QSt
     throw UdfHatasi(u"Blok bulunamadı."_s); // not reached: the block was just made
 }
 
-Blok UdfBelge::ekle(const std::optional<Blok> &cipa, const QString &metin)
+Blok UdfBelge::ekle(std::optional<Blok> cipa, const QString &metin)
 {
     duzenlenebilirDenetle();
     const qsizetype cipaNo = cipa ? blokNo(*cipa) : -1;
@@ -154,7 +154,7 @@ Blok UdfBelge::ekle(const std::optional<Blok> &cipa, const QString &metin)
     return paragraflarEkle(konum, acilis, obek, satirlaraBol(metin));
 }
 
-void UdfBelge::degistir(const Blok &blok, const QString &metin)
+void UdfBelge::degistir(Blok blok, const QString &metin)
 {
     const qsizetype no = blokNo(blok);
     duzenDenetle(m_bloklar[no]);
@@ -263,7 +263,7 @@ void UdfBelge::degistir(const Blok &blok, const QString &metin)
     }
 }
 
-void UdfBelge::sil(const Blok &blok)
+void UdfBelge::sil(Blok blok)
 {
     const qsizetype no = blokNo(blok);
     duzenDenetle(m_bloklar[no]);
@@ -299,7 +299,7 @@ void UdfBelge::sil(const Blok &blok)
     yapiKur();
 }
 
-void UdfBelge::bicimle(const Blok &blok, const QString &ad, bool acik)
+void UdfBelge::bicimle(Blok blok, const QString &ad, bool acik)
 {
     static const QRegularExpression adRe(u"^[A-Za-z_:][\\w:.-]*$"_s);
     const qsizetype no = blokNo(blok);
