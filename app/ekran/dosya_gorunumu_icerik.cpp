@@ -1,6 +1,7 @@
 #include "cekirdek/imza_bilgi.h"
 #include "dosya_gorunumu.h"
 #include "olcekli_resim.h"
+#include "resim_coz.h"
 #include "simge.h"
 
 #include <QHBoxLayout>
@@ -186,7 +187,7 @@ QWidget *DosyaIcerigi::govde(const QByteArray &veri, const QString &ad, const On
     sutun->setContentsMargins(0, 0, 0, 80);
     sutun->setSpacing(0);
     for (const QByteArray &g : onizleme.gorseller) {
-        const QImage resim = QImage::fromData(g);
+        const QImage resim = resimCoz(g);
         if (resim.isNull()) {
             sutun->addWidget(yazi(onizleme.tur == DosyaTuru::heic
                                       ? u"HEIC fotoğrafının önizlemesi bu cihazda gösterilemiyor; "

@@ -1,5 +1,6 @@
 #include "altyapi/zip_arsivi.h"
 #include "ekran/dosya_gorunumu.h"
+#include "ekran/olcekli_resim.h"
 #include "ortak/test_veri.h"
 
 #include <QBuffer>
@@ -161,4 +162,20 @@ TEST(DosyaGorunumu, AyrikImzaIcerikGostermez)
     Gorunum g(test::veri(u"imza/ayrik.p7s"_s), u"imza.p7s"_s);
     EXPECT_TRUE(g.yazi(u"imzaBasligi"_s).endsWith(u" (ayrık imza: içerik dosyada yok)"_s));
     EXPECT_EQ(g.bul(u"icIcerik"_s), nullptr);
+}
+
+TEST(DosyaGorunumu, HeicFotografiGosterilir)
+{
+    Gorunum g(test::veri(u"ekran/kucuk.heic"_s), u"foto.heic"_s);
+    const auto gorseller = g.pencere->findChildren<OlcekliResim *>(u"gorsel"_s);
+    ASSERT_EQ(gorseller.size(), 1);
+    EXPECT_EQ(gorseller[0]->resim().size(), QSize(64, 40));
+    EXPECT_EQ(g.bul(u"gorselYok"_s), nullptr);
+
+    Gorunum bozuk(QByteArray("\x00\x00\x00\x18"
+                             "ftypheic",
+                             12) +
+                      QByteArray(40, '\x07'),
+                  u"bozuk.heic"_s);
+    EXPECT_TRUE(bozuk.yazi(u"gorselYok"_s).startsWith(u"HEIC fotoğrafının önizlemesi"_s));
 }
