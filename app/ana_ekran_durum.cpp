@@ -157,7 +157,9 @@ QCoro::Task<> AnaEkranDurum::yollardanAc(QStringList yollar)
     QList<SecilenDosya> dosyalar;
     for (const QString &yol : yollar) {
         try {
-            if (std::optional<QByteArray> bayt = co_await yoldanOku(yol))
+            // Awaited as a statement of its own: GCC 12 leaks a frame awaited in a condition.
+            std::optional<QByteArray> bayt = co_await yoldanOku(yol);
+            if (bayt)
                 dosyalar.append({yolunAdi(yol), std::move(*bayt)});
             else if (ben)
                 ileti(u"Dosya bulunamadı: "_s + yol);
