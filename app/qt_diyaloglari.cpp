@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -43,15 +42,6 @@ QCoro::Task<QStringList> secimiBekle(QFileDialog *d)
     co_return sonuc == QDialog::Accepted ? d->selectedFiles() : QStringList();
 }
 
-QString yazVeYolunuVer(const QString &yol, const QByteArray &baytlar)
-{
-    QSaveFile dosya(yol);
-    if (!dosya.open(QIODevice::WriteOnly) || dosya.write(baytlar) != baytlar.size() ||
-        !dosya.commit())
-        return dosya.errorString();
-    return {};
-}
-
 } // namespace
 
 QCoro::Task<QList<SecilenDosya>> QtDiyaloglari::dosyalarSec(QString baslik)
@@ -80,7 +70,7 @@ QCoro::Task<std::optional<QString>> QtDiyaloglari::kaydet(QByteArray baytlar, QS
     if (yollar.isEmpty())
         co_return std::nullopt;
     const QString yol = yollar.first();
-    const QString hata = co_await QtConcurrent::run(yazVeYolunuVer, yol, baytlar);
+    const QString hata = co_await QtConcurrent::run(yolaYaz, yol, baytlar);
     if (!hata.isEmpty())
         throw Hata(hata);
     co_return yol;

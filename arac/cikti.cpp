@@ -3,8 +3,6 @@
 #include "altyapi/hata.h"
 #include "cekirdek/dosya_oku_io.h"
 
-#include <QSaveFile>
-
 #include <iostream>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +12,16 @@ namespace mirvane::arac {
 std::string utf8(const QString &metin)
 {
     return metin.toStdString();
+}
+
+Json secimli(const std::optional<QString> &metin)
+{
+    return metin ? Json(utf8(*metin)) : Json(nullptr);
+}
+
+Json zamanJson(const std::optional<QDateTime> &an, Qt::DateFormat bicim)
+{
+    return an ? Json(utf8(an->toUTC().toString(bicim))) : Json(nullptr);
 }
 
 void satirYaz(const Json &nesne)
@@ -66,8 +74,7 @@ int herDosyaIcin(const QStringList &dosyalar, const Json &hataAlanlari, const Do
 
 bool dosyaYaz(const QString &yol, const QByteArray &bayt)
 {
-    QSaveFile dosya(yol);
-    return dosya.open(QIODevice::WriteOnly) && dosya.write(bayt) == bayt.size() && dosya.commit();
+    return yolaYaz(yol, bayt).isEmpty();
 }
 
 } // namespace mirvane::arac

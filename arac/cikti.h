@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,11 @@ namespace mirvane::arac {
 using Json = nlohmann::ordered_json;
 
 std::string utf8(const QString &metin);
+
+// A text, or null when absent.
+Json secimli(const std::optional<QString> &metin);
+// A moment in UTC as ISO 8601 text, or null when absent.
+Json zamanJson(const std::optional<QDateTime> &an, Qt::DateFormat bicim = Qt::ISODate);
 
 // One JSON object on one line of standard output.
 void satirYaz(const Json &nesne);

@@ -9,11 +9,10 @@ Json imzaciSatiri(const ImzaciSonucu &s)
 {
     Json satir;
     satir["ad"] = s.sertifika ? Json(utf8(s.sertifika->ad)) : Json(nullptr);
-    satir["kimlikNo"] =
-        s.sertifika && s.sertifika->kimlikNo ? Json(utf8(*s.sertifika->kimlikNo)) : Json(nullptr);
+    satir["kimlikNo"] = secimli(s.sertifika ? s.sertifika->kimlikNo : std::nullopt);
     satir["ozetUyumlu"] = s.ozetUyumlu;
     satir["imzaGecerli"] = s.imzaGecerli;
-    satir["zaman"] = s.zaman ? Json(utf8(s.zaman->toUTC().toString(Qt::ISODate))) : Json(nullptr);
+    satir["zaman"] = zamanJson(s.zaman);
     return satir;
 }
 

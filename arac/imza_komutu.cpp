@@ -17,8 +17,7 @@ int imzaKomutu(const QStringList &dosyalar)
             const std::optional<ImzaBilgisi> bilgi = imzaBilgisi(bayt);
             satir["imzaci"] = utf8(kap->imzaci);
             satir["yayinci"] = bilgi ? Json(utf8(bilgi->yayinci)) : Json(nullptr);
-            satir["zaman"] =
-                kap->zaman ? Json(utf8(kap->zaman->toUTC().toString(Qt::ISODate))) : Json(nullptr);
+            satir["zaman"] = zamanJson(kap->zaman);
             satir["icerikBoyutu"] = kap->icerik ? Json(kap->icerik->size()) : Json(nullptr);
             return true;
         });

@@ -18,25 +18,6 @@ using namespace Qt::StringLiterals;
 namespace mirvane::arac {
 namespace {
 
-// The first commonName of the certificate's issuer; empty when there is none.
-QString yayinciAdi(const QByteArray &sertifika)
-{
-    const QByteArray ad = Imza::yayinciVeSeri(sertifika).yayinci;
-    for (const DerOge &rdn : Der::cocuklar(ad, Der::oku(ad, 0))) {
-        for (const DerOge &oge : Der::cocuklar(ad, rdn)) {
-            const QList<DerOge> c = Der::cocuklar(ad, oge);
-            if (c.size() >= 2 && c[0].etiket == 0x06 && hex(Der::ic(ad, c[0])) == u"550403")
-                return QString::fromUtf8(Der::ic(ad, c[1]));
-        }
-    }
-    return {};
-}
-
-Json zaman(const std::optional<QDateTime> &an)
-{
-    return an ? Json(utf8(an->toUTC().toString(Qt::ISODateWithMs))) : Json(nullptr);
-}
-
 // Prepares the card as the signing flow does before it asks for a PIN
 // (layout, discovery, certificate), but reports an expired certificate
 // instead of refusing it. Reads nothing that needs the PIN.
@@ -66,9 +47,9 @@ QCoro::Task<Json> hazirla(Kart &kart)
     const std::optional<int> hak = co_await kart.kalanHak();
     Json j;
     j["sahip"] = utf8(s.ad);
-    j["saglayici"] = utf8(yayinciAdi(der));
-    j["baslangic"] = zaman(s.baslangic);
-    j["bitis"] = zaman(s.bitis);
+    j["saglayici"] = utf8(s.yayinciAdi);
+    j["baslangic"] = zamanJson(s.baslangic, Qt::ISODateWithMs);
+    j["bitis"] = zamanJson(s.bitis, Qt::ISODateWithMs);
     j["gecerli"] = s.gecerli(QDateTime::currentDateTimeUtc());
     j["anahtar"] = utf8(s.anahtarTanimi());
     // 99 is the card saying the PIN is already verified: the count is unknown.

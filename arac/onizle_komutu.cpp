@@ -5,15 +5,6 @@
 #include <QFileInfo>
 
 namespace mirvane::arac {
-namespace {
-
-Json secimli(const std::optional<QString> &metin)
-{
-    return metin ? Json(utf8(*metin)) : Json(nullptr);
-}
-
-} // namespace
-
 int onizleKomutu(const QStringList &dosyalar)
 {
     return herDosyaIcin(dosyalar, Json::object(),

@@ -12,8 +12,7 @@ Json udfOzeti(const UdfBelge &belge)
         girdiler.push_back(utf8(g.ad));
     Json ozet;
     ozet["duzenlenebilir"] = belge.duzenlenebilir();
-    ozet["duzenlemeEngeli"] =
-        belge.duzenlemeEngeli() ? Json(utf8(*belge.duzenlemeEngeli())) : Json(nullptr);
+    ozet["duzenlemeEngeli"] = secimli(belge.duzenlemeEngeli());
     ozet["imzali"] = belge.imzali();
     ozet["girdiler"] = std::move(girdiler);
     ozet["metinUzunlugu"] = belge.duzMetin().size();

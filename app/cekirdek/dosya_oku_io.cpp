@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -37,6 +38,15 @@ std::optional<QByteArray> sonuc(OkumaSonucu okunan)
 }
 
 } // namespace
+
+QString yolaYaz(const QString &yol, const QByteArray &baytlar)
+{
+    QSaveFile dosya(yol);
+    if (!dosya.open(QIODevice::WriteOnly) || dosya.write(baytlar) != baytlar.size() ||
+        !dosya.commit())
+        return dosya.errorString();
+    return {};
+}
 
 QCoro::Task<std::optional<QByteArray>> yoldanOku(QString yol)
 {

@@ -29,24 +29,41 @@ int rakamlar(const QByteArray &metin, qsizetype bas, qsizetype uzunluk)
     return deger;
 }
 
-void konuOku(Sertifika &s, const QByteArray &b, const DerOge &konu)
+// The attributes of a Name in order: (type OID as hex, value as text).
+QList<std::pair<QString, QString>> adOgeleri(const QByteArray &b, const DerOge &ad)
 {
-    for (const DerOge &rdn : Der::cocuklar(b, konu)) {
+    QList<std::pair<QString, QString>> ogeler;
+    for (const DerOge &rdn : Der::cocuklar(b, ad)) {
         for (const DerOge &atv : Der::cocuklar(b, rdn)) {
             const QList<DerOge> ic = Der::cocuklar(b, atv);
             if (ic.size() < 2)
                 continue;
-            const QString tur = hex(Der::ic(b, ic[0]));
             // Whatever the string type; Turkish names come as UTF-8 or PrintableString.
-            const QString deger = QString::fromUtf8(Der::ic(b, ic[1]));
-            if (tur == oidCommonName)
-                s.ad = deger;
-            else if (tur == oidSerialNumber)
-                s.kimlikNo = deger;
+            ogeler.append({hex(Der::ic(b, ic[0])), QString::fromUtf8(Der::ic(b, ic[1]))});
         }
+    }
+    return ogeler;
+}
+
+void konuOku(Sertifika &s, const QByteArray &b, const DerOge &konu)
+{
+    for (const auto &[tur, deger] : adOgeleri(b, konu)) {
+        if (tur == oidCommonName)
+            s.ad = deger;
+        else if (tur == oidSerialNumber)
+            s.kimlikNo = deger;
     }
     if (s.kimlikNo && s.kimlikNo->isEmpty())
         s.kimlikNo.reset();
+}
+
+QString ilkOrtakAd(const QByteArray &b, const DerOge &ad)
+{
+    for (const auto &[tur, deger] : adOgeleri(b, ad)) {
+        if (tur == oidCommonName)
+            return deger;
+    }
+    return {};
 }
 
 constexpr size_t enBuyukRsaBiti = 16384;
@@ -124,6 +141,7 @@ Sertifika Sertifika::coz(const QByteArray &der)
     // Version 1 certificates have no explicit [0] version in front.
     const qsizetype k = !alanlar.isEmpty() && alanlar[0].etiket == 0xA0 ? 1 : 0;
 
+    s.yayinciAdi = ilkOrtakAd(der, sirada(alanlar, k + 2));
     konuOku(s, der, sirada(alanlar, k + 4));
     const QList<DerOge> sure = Der::cocuklar(der, sirada(alanlar, k + 3));
     if (!sure.isEmpty())

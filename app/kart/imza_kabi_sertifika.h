@@ -15,6 +15,7 @@ struct Sertifika {
     QByteArray der;                     // the whole certificate as read
     QString ad;                         // last subject commonName, or empty
     std::optional<QString> kimlikNo;    // last subject serialNumber, as written
+    QString yayinciAdi;                 // first issuer commonName, or empty
     std::optional<QDateTime> baslangic; // notBefore, UTC
     std::optional<QDateTime> bitis;     // notAfter, UTC
     std::optional<mpz_class> modul;     // RSA

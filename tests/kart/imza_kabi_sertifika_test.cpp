@@ -272,6 +272,7 @@ TEST(Sertifika, DevRsaAnahtariKabulEdilmez)
     const Sertifika olagan = Sertifika::coz(sertifika(512));
     EXPECT_TRUE(olagan.rsaMi());
     EXPECT_EQ(olagan.anahtarTanimi(), u"RSA 4096"_s);
+    EXPECT_EQ(olagan.yayinciAdi, u"Dev"_s);
     const Sertifika dev = Sertifika::coz(sertifika(2049));
     EXPECT_FALSE(dev.rsaMi());
     EXPECT_FALSE(dev.dogrula("ileti", QByteArray(2049, '\1')));
