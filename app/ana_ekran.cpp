@@ -29,31 +29,6 @@ namespace {
 constexpr int listeGenisligi = 250;
 constexpr int cekmeceGenisligi = 300;
 
-// A label that cuts its text with an ellipsis instead of growing the bar.
-class KisalanEtiket : public QLabel {
-public:
-    using QLabel::QLabel;
-    void metniKoy(const QString &metin)
-    {
-        m_tam = metin;
-        setToolTip(metin);
-        kisalt();
-    }
-    QString tamMetin() const { return m_tam; }
-    QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *olay) override
-    {
-        QLabel::resizeEvent(olay);
-        kisalt();
-    }
-
-private:
-    void kisalt() { setText(fontMetrics().elidedText(m_tam, Qt::ElideRight, width())); }
-    QString m_tam;
-};
-
 // A view may be dropped from inside one of its own signals (the convert
 // button, say): it goes once control is back in the event loop.
 void birak(QWidget *gorunum)
@@ -230,7 +205,7 @@ void AnaEkran::yenile()
 {
     const AnaEkranDurum &d = *m_durum;
     const auto gorunum = d.gorunum();
-    static_cast<KisalanEtiket *>(m_baslik)->metniKoy(d.baslik());
+    m_baslik->metniKoy(d.baslik());
     m_geri->setVisible(gorunum != AnaEkranDurum::Gorunum::karsilama);
     m_pdf->setVisible(gorunum == AnaEkranDurum::Gorunum::belge);
     m_udf->setVisible(gorunum == AnaEkranDurum::Gorunum::belge);

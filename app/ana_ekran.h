@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ana_ekran_durum.h"
+#include "kisalan_etiket.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -49,7 +49,7 @@ private:
     AnaEkranDurum *m_durum;
     QToolButton *m_menu;
     QToolButton *m_geri;
-    QLabel *m_baslik;
+    KisalanEtiket *m_baslik;
     QToolButton *m_yeni;
     QToolButton *m_ac;
     QToolButton *m_pdf;

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <qcoro/qcorotask.h>

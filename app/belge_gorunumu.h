@@ -4,14 +4,11 @@
 #include "cekirdek/imza_bilgi.h"
 #include "cekirdek/udf_belge.h"
 
-#include <QList>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <memory>
 #include <optional>
-
-class QTextFrame;
 
 namespace mirvane {
 

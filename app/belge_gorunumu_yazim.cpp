@@ -1,6 +1,7 @@
 #include "belge_gorunumu_ic.h"
 #include "cekirdek/yazi_tipi.h"
 #include "ekran/simge.h"
+#include "ekran/zaman_metni.h"
 
 #include <QImage>
 #include <QPalette>
@@ -68,12 +69,6 @@ QTextBlockFormat paragrafBicimi(int hiza)
     return b;
 }
 
-// Local time as year-month-day hour:minute.
-QString yerelZaman(const QDateTime &utc)
-{
-    return utc.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
-}
-
 // The signature banner above the sheet: calm accent colours when intact,
 // warning colours once changed, each pair readable on light and dark windows.
 QTextFrame *afisYaz(QTextCursor &c, bool degisti, const std::optional<ImzaBilgisi> &bilgi,
@@ -126,7 +121,7 @@ QTextFrame *afisYaz(QTextCursor &c, bool degisti, const std::optional<ImzaBilgis
         satirlar << u"Sertifika: "_s + bilgi->yayinci;
     }
     if (bilgi && bilgi->zaman)
-        satirlar << u"Zaman: "_s + yerelZaman(*bilgi->zaman);
+        satirlar << u"Zaman: "_s + zamanMetni(*bilgi->zaman);
     satirlar << u"İmza zinciri UYAP tarafından doğrulanır."_s;
     for (const QString &satir : satirlar) {
         c.insertBlock();

@@ -3,14 +3,12 @@
 #include "cekirdek/dosya_turu.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <QScrollArea>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
-class QLabel;
 class QStackedLayout;
 class QThread;
 class QVBoxLayout;

@@ -3,6 +3,7 @@
 #include "olcekli_resim.h"
 #include "resim_coz.h"
 #include "simge.h"
+#include "zaman_metni.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -251,7 +252,7 @@ QWidget *DosyaIcerigi::imzaKabi(const QByteArray &veri, const QString &ad,
         if (!kap->imzaci.isEmpty())
             satirlar << u"İmzacı: "_s + kap->imzaci;
         if (kap->zaman)
-            satirlar << u"Zaman: "_s + kap->zaman->toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
+            satirlar << u"Zaman: "_s + zamanMetni(*kap->zaman);
     }
     satirlar << u"İmza zinciri bu uygulamada doğrulanmaz."_s;
     auto *baslikEtiketi = yazi(baslik, u"imzaBasligi"_s, kart, 1.1);
