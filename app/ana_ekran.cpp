@@ -130,6 +130,9 @@ AnaEkran::AnaEkran(Diyaloglar &diyaloglar, QWidget *ust)
     connect(m_paragraf, &QPushButton::clicked, m_durum, &AnaEkranDurum::paragrafEkle);
     connect(m_karsilama, &Karsilama::acIstendi, this, [this] { m_durum->ac(); });
     connect(m_karsilama, &Karsilama::yeniIstendi, m_durum, &AnaEkranDurum::yeni);
+    connect(m_karsilama, &Karsilama::sonBelgeIstendi, this,
+            [this](const QString &yol) { m_durum->dosyaYolundanAc(yol); });
+    connect(m_durum, &AnaEkranDurum::yoldanAcildi, m_karsilama, &Karsilama::sonBelgeEkle);
     connect(m_belgeGorunumu, &BelgeGorunumu::blokSecildi, this,
             [this](const Blok &blok) { m_durum->duzenle(blok); });
     connect(m_liste, &BelgeListesi::secildi, m_durum, &AnaEkranDurum::goster);
@@ -194,8 +197,10 @@ void AnaEkran::baslangiciPlanla(const QStringList &argumanlar)
     const BaslangicIstegi istek = baslangicIstegi(argumanlar);
     // Queued, so the window has drawn itself once before anything is read.
     QTimer::singleShot(0, this, [this, istek] {
-        if (istek.dosya)
-            m_durum->dosyaYolundanAc(*istek.dosya);
+        if (istek.dosyalar.size() == 1)
+            m_durum->dosyaYolundanAc(istek.dosyalar.first());
+        else if (!istek.dosyalar.isEmpty())
+            m_durum->yollardanAc(istek.dosyalar);
         // The login and UYAP service screens that istek.ekran names are opened
         // by their own entries once they exist; other values do nothing.
     });

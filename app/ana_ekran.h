@@ -28,7 +28,7 @@ public:
     AnaEkran(Diyaloglar &diyaloglar, QWidget *ust = nullptr);
 
     AnaEkranDurum &durum() { return *m_durum; }
-    // The start file and screen of the command line, after the first frame.
+    // The start files and screen of the command line, after the first frame.
     void baslangiciPlanla(const QStringList &argumanlar);
     void cekmeceyiAc();
 

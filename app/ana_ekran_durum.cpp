@@ -160,7 +160,7 @@ QCoro::Task<> AnaEkranDurum::yollardanAc(QStringList yollar)
             // Awaited as a statement of its own: GCC 12 leaks a frame awaited in a condition.
             std::optional<QByteArray> bayt = co_await yoldanOku(yol);
             if (bayt)
-                dosyalar.append({yolunAdi(yol), std::move(*bayt)});
+                dosyalar.append({yolunAdi(yol), std::move(*bayt), yol});
             else if (ben)
                 ileti(u"Dosya bulunamadı: "_s + yol);
         } catch (const Hata &h) {
@@ -191,6 +191,10 @@ void AnaEkranDurum::dosyalariEkle(const QList<SecilenDosya> &dosyalar)
         goster(m_secili);
     else
         Q_EMIT yenilendi(); // every name replaced a hidden entry: the view stays
+    for (const SecilenDosya &d : dosyalar) {
+        if (!d.yol.isEmpty())
+            Q_EMIT yoldanAcildi(d.yol);
+    }
     if (dosyalar.size() >= 2)
         ileti(QString::number(dosyalar.size()) + u" belge açıldı; diğerleri yandaki listede."_s);
 }
@@ -211,8 +215,10 @@ QCoro::Task<> AnaEkranDurum::dosyaYolundanAc(QString yol)
         ileti(hata);
     else if (!baytlar)
         ileti(u"Dosya bulunamadı: "_s + yol);
-    else
+    else {
         yukle(*baytlar, yolunAdi(yol));
+        Q_EMIT yoldanAcildi(yol);
+    }
 }
 
 void AnaEkranDurum::yukle(const QByteArray &baytlar, const QString &ad, bool imzali)

@@ -74,6 +74,8 @@ public:
 Q_SIGNALS:
     void yenilendi();
     void iletiIstendi(const QString &metin);
+    // A file was opened from this path (for the recent list).
+    void yoldanAcildi(const QString &yol);
 
 private:
     void dosyalariEkle(const QList<SecilenDosya> &dosyalar);

@@ -54,7 +54,7 @@ QCoro::Task<QList<SecilenDosya>> QtDiyaloglari::dosyalarSec(QString baslik)
         std::optional<QByteArray> bayt = co_await yoldanOku(yol);
         if (!bayt)
             throw Hata(u"Dosya bulunamadı: "_s + yol);
-        dosyalar.append({QFileInfo(yol).fileName(), std::move(*bayt)});
+        dosyalar.append({QFileInfo(yol).fileName(), std::move(*bayt), yol});
     }
     co_return dosyalar;
 }

@@ -96,6 +96,15 @@ QPushButton[tur="cizgili"] {
 }
 QPushButton[tur="cizgili"]:hover { background-color: palette(alternate-base); }
 QPushButton:focus { outline: none; }
+QPushButton[tur="son"] {
+    background: transparent;
+    border: 1px solid transparent;
+    border-radius: 8px;
+    padding: 6px 12px;
+    text-align: left;
+}
+QPushButton[tur="son"]:hover { background-color: palette(alternate-base); }
+QPushButton[tur="son"]:focus { border-color: palette(highlight); }
 )"_s;
 }
 

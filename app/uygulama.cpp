@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
@@ -47,6 +48,7 @@ QMainWindow *MirvaneUygulamasi::kur()
     if (!QGuiApplication::primaryScreen())
         return nullptr;
     QApplication::setStyle(u"Fusion"_s);
+    QApplication::setWindowIcon(QIcon(u":/masaustu/mirvane.svg"_s));
     new tema::TemaIzleyici(qApp);
     yaziTipleriniKaydet();
     static QtDiyaloglari diyaloglar;

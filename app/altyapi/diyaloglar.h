@@ -14,6 +14,7 @@ namespace mirvane {
 struct SecilenDosya {
     QString ad; // name without folder
     QByteArray baytlar;
+    QString yol = {}; // where it was read from
 };
 
 // The modal questions the program asks: native file dialogs and yes/no

@@ -1,0 +1,220 @@
+#include "surec.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImageReader>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace mirvane::test;
+
+namespace {
+
+const QString derleme = QStringLiteral(MIRVANE_DERLEME_KLASORU);
+const QString veri = QStringLiteral(MIRVANE_TEST_VERI);
+const QList<int> pngBoyutlari = {16, 24, 32, 48, 64, 128, 256};
+
+QString arac(const char *ad, const char *paket)
+{
+    const QString yol = QStandardPaths::findExecutable(QString::fromLatin1(ad));
+    if (yol.isEmpty())
+        ADD_FAILURE() << ad << " yok: " << paket << " paketini kurun (tools/kurulum.sh kurar).";
+    return yol;
+}
+
+// `cmake --install` of the build tree into a temporary prefix.
+class KurulumTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(onek.isValid());
+        const SurecSonucu s = surecCalistir(QStringLiteral(MIRVANE_CMAKE),
+                                            {u"--install"_s, derleme, u"--prefix"_s, onek.path()});
+        ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
+    }
+
+    QString yol(const QString &goreli) const { return onek.filePath(goreli); }
+
+    QTemporaryDir onek;
+};
+
+QStringList dosyalar(const QString &kok)
+{
+    QStringList sonuc;
+    QDirIterator gezen(kok, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (gezen.hasNext())
+        sonuc << QDir(kok).relativeFilePath(gezen.next());
+    sonuc.sort();
+    return sonuc;
+}
+
+} // namespace
+
+TEST_F(KurulumTest, ProgramlarKitaplikSimgelerVeMasaustuDosyalariKurulurBaskaBirSeyKurulmaz)
+{
+    QStringList beklenen = {
+        u"bin/mirvane"_s,
+        u"bin/mirvane-arac"_s,
+        u"lib/mirvane/libapp.so"_s,
+        u"share/applications/mirvane.desktop"_s,
+        u"share/icons/hicolor/scalable/apps/mirvane.svg"_s,
+        u"share/mime/packages/mirvane.xml"_s,
+    };
+    for (int boyut : pngBoyutlari)
+        beklenen << u"share/icons/hicolor/%1x%1/apps/mirvane.png"_s.arg(boyut);
+    beklenen.sort();
+    EXPECT_EQ(dosyalar(onek.path()).join(u'\n').toStdString(), beklenen.join(u'\n').toStdString());
+
+    for (int boyut : pngBoyutlari) {
+        QImageReader okuyucu(yol(u"share/icons/hicolor/%1x%1/apps/mirvane.png"_s.arg(boyut)));
+        EXPECT_EQ(okuyucu.format(), "png");
+        EXPECT_EQ(okuyucu.size(), QSize(boyut, boyut));
+    }
+}
+
+// The programs find their library, fonts and icons from where they are,
+// and nothing of the build folder is written into them.
+TEST_F(KurulumTest, BaskaYereTasinanKurulumCalisir)
+{
+    for (const QString &program :
+         {u"bin/mirvane"_s, u"bin/mirvane-arac"_s, u"lib/mirvane/libapp.so"_s}) {
+        QFile dosya(yol(program));
+        ASSERT_TRUE(dosya.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(dosya.readAll().contains(derleme.toUtf8())) << program.toStdString();
+    }
+    const SurecSonucu elf =
+        surecCalistir(arac("readelf", "binutils"), {u"-d"_s, yol(u"bin/mirvane"_s)});
+    static const QRegularExpression yolKaydi(u"\\((?:RUNPATH|RPATH)\\).*\\[(.*)\\]"_s);
+    const QRegularExpressionMatch eslesme = yolKaydi.match(elf.cikti);
+    ASSERT_TRUE(eslesme.hasMatch()) << elf.cikti.toStdString();
+    EXPECT_EQ(eslesme.captured(1), u"$ORIGIN/../lib/mirvane"_s);
+
+    // A copy elsewhere, with the first prefix gone.
+    QTemporaryDir baska;
+    const QString kopya = baska.filePath(u"kopya"_s);
+    ASSERT_EQ(surecCalistir(u"cp"_s, {u"-a"_s, onek.path(), kopya}).kod, 0);
+    ASSERT_TRUE(QDir(onek.path()).removeRecursively());
+
+    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+    ortam.remove(u"LD_LIBRARY_PATH"_s);
+    const SurecSonucu ldd = surecCalistir(u"ldd"_s, {kopya + u"/bin/mirvane"_s}, ortam);
+    EXPECT_TRUE(ldd.cikti.contains(u"libapp.so => "_s + kopya + u"/bin/../lib/mirvane/libapp.so"_s))
+        << ldd.cikti.toStdString();
+
+    // The fonts come with the programs: a PDF made by the copied tool embeds them.
+    ASSERT_TRUE(QFile::copy(veri + u"/udf/basit.udf"_s, baska.filePath(u"basit.udf"_s)));
+    const SurecSonucu pdf = surecCalistir(kopya + u"/bin/mirvane-arac"_s,
+                                          {u"pdf"_s, baska.filePath(u"basit.udf"_s)}, ortam);
+    ASSERT_EQ(pdf.kod, 0) << pdf.hata.toStdString();
+    const SurecSonucu yazitipleri =
+        surecCalistir(arac("pdffonts", "poppler-utils"), {baska.filePath(u"basit.pdf"_s)});
+    EXPECT_TRUE(yazitipleri.cikti.contains(u"Liberation"_s)) << yazitipleri.cikti.toStdString();
+
+    // The copied program starts: its window comes up and stays until it is closed.
+    QTemporaryDir calisma;
+    ortam.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    ortam.insert(u"APPDATA"_s, calisma.path());
+    ortam.insert(u"XDG_RUNTIME_DIR"_s, calisma.path());
+    QProcess mirvane;
+    mirvane.setProcessEnvironment(ortam);
+    mirvane.start(kopya + u"/bin/mirvane"_s, {baska.filePath(u"basit.udf"_s)});
+    ASSERT_TRUE(mirvane.waitForStarted());
+    // Its socket appears once the window is up.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(calisma.filePath(u"mirvane.soket"_s)); }, 20000))
+        << mirvane.readAllStandardError().toStdString();
+    EXPECT_EQ(mirvane.state(), QProcess::Running) << mirvane.readAllStandardError().toStdString();
+    mirvane.kill();
+    mirvane.waitForFinished();
+}
+
+TEST_F(KurulumTest, MasaustuGirdisiGecerli)
+{
+    const QString girdi = yol(u"share/applications/mirvane.desktop"_s);
+    const SurecSonucu s =
+        surecCalistir(arac("desktop-file-validate", "desktop-file-utils"), {girdi});
+    EXPECT_EQ(s.kod, 0);
+    EXPECT_EQ((s.cikti + s.hata).toStdString(), ""); // not even a hint
+
+    QFile dosya(girdi);
+    ASSERT_TRUE(dosya.open(QIODevice::ReadOnly | QIODevice::Text));
+    QMap<QString, QString> degerler;
+    for (const QString &satir : QString::fromUtf8(dosya.readAll()).split(u'\n')) {
+        const qsizetype esit = satir.indexOf(u'=');
+        if (esit > 0)
+            degerler.insert(satir.left(esit), satir.mid(esit + 1));
+    }
+    const auto deger = [&](const char *anahtar) {
+        return degerler.value(QString::fromLatin1(anahtar)).toStdString();
+    };
+    EXPECT_EQ(deger("Type"), "Application");
+    EXPECT_EQ(deger("Name"), "Mirvane");
+    EXPECT_EQ(deger("Comment"),
+              "UDF belgelerini ve yaygın dosyaları açın, düzenleyin, e-imza ile imzalayın");
+    EXPECT_EQ(deger("Exec"), "mirvane %F");
+    EXPECT_EQ(deger("Icon"), "mirvane");
+    EXPECT_EQ(deger("Categories"), "Office;Viewer;");
+    EXPECT_EQ(deger("MimeType"), "application/x-udf;application/x-imz;");
+}
+
+// The kinds are recognised by name and, where a file has no known name, by
+// content; xdg-mime asks the MIME database that the installed XML builds.
+TEST_F(KurulumTest, MimeTurleriAdaVeIcerigeGoreTaninir)
+{
+    const QString guncelle = arac("update-mime-database", "shared-mime-info");
+    const QString xdgMime = arac("xdg-mime", "xdg-utils");
+    arac("mimetype", "libfile-mimeinfo-perl"); // xdg-mime's generic desktop asks it
+    const QString mimeKlasoru = yol(u"share/mime"_s);
+    ASSERT_EQ(surecCalistir(guncelle, {mimeKlasoru}).kod, 0);
+
+    QTemporaryDir ornekler, bosEv;
+    const struct {
+        const char *kaynak;
+        const char *ad;
+        const char *tur;
+    } durumlar[] = {
+        {"udf/basit.udf", "dilekce.udf", "application/x-udf"},
+        // content.xml is the first entry: known without a name
+        {"udf/basit.udf", "adsiz", "application/x-udf"},
+        // another entry comes first: only its name tells
+        {"udf/arabuluculuk-formu-tablolu.udf", "form.udf", "application/x-udf"},
+        {"udf/arabuluculuk-formu-tablolu.udf", "form", "application/zip"},
+        {"udf/icinde-xml-yok.zip", "arsiv", "application/zip"},
+        {"imza/ekli.p7s", "imzali.imz", "application/x-imz"},
+        {"imza/ekli.p7s", "imzali", "application/x-imz"},
+        {"imza/sertifikasiz.p7s", "kisa", "application/x-imz"},
+        // a known name of another kind keeps its kind
+        {"imza/ayrik.p7s", "ayrik.p7s", "application/pkcs7-signature"},
+    };
+    for (const auto &d : durumlar) {
+        const QString hedef = ornekler.filePath(QString::fromUtf8(d.ad));
+        ASSERT_TRUE(QFile::copy(veri + u'/' + QString::fromUtf8(d.kaynak), hedef));
+    }
+
+    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+    for (const char *ad : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                           "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "DE"})
+        ortam.remove(QString::fromLatin1(ad));
+    ortam.insert(u"XDG_DATA_HOME"_s, bosEv.path());
+    const auto tur = [&](const QString &dosya, const QString &veriKlasorleri) {
+        ortam.insert(u"XDG_DATA_DIRS"_s, veriKlasorleri);
+        return surecCalistir(xdgMime, {u"query"_s, u"filetype"_s, dosya}, ortam)
+            .cikti.trimmed()
+            .toStdString();
+    };
+    for (const auto &d : durumlar) {
+        EXPECT_EQ(
+            tur(ornekler.filePath(QString::fromUtf8(d.ad)), yol(u"share"_s) + u":/usr/share"_s),
+            d.tur)
+            << d.ad;
+    }
+    // Without the installed data the system knows neither kind.
+    EXPECT_EQ(tur(ornekler.filePath(u"adsiz"_s), u"/usr/share"_s), "application/zip");
+}
