@@ -57,9 +57,10 @@ QStringList dosyalar(const QString &kok)
 
 } // namespace
 
-TEST_F(KurulumTest, ProgramlarKitaplikSimgelerVeMasaustuDosyalariKurulurBaskaBirSeyKurulmaz)
+// Everything that is installed; tests and benchmarks are not.
+QStringList kurulanlar(const QString &onEk = {})
 {
-    QStringList beklenen = {
+    QStringList sonuc = {
         u"bin/mirvane"_s,
         u"bin/mirvane-arac"_s,
         u"lib/mirvane/libapp.so"_s,
@@ -68,8 +69,16 @@ TEST_F(KurulumTest, ProgramlarKitaplikSimgelerVeMasaustuDosyalariKurulurBaskaBir
         u"share/mime/packages/mirvane.xml"_s,
     };
     for (int boyut : pngBoyutlari)
-        beklenen << u"share/icons/hicolor/%1x%1/apps/mirvane.png"_s.arg(boyut);
-    beklenen.sort();
+        sonuc << u"share/icons/hicolor/%1x%1/apps/mirvane.png"_s.arg(boyut);
+    for (QString &yol : sonuc)
+        yol.prepend(onEk);
+    sonuc.sort();
+    return sonuc;
+}
+
+TEST_F(KurulumTest, ProgramlarKitaplikSimgelerVeMasaustuDosyalariKurulurBaskaBirSeyKurulmaz)
+{
+    const QStringList beklenen = kurulanlar();
     EXPECT_EQ(dosyalar(onek.path()).join(u'\n').toStdString(), beklenen.join(u'\n').toStdString());
 
     for (int boyut : pngBoyutlari) {
@@ -217,4 +226,56 @@ TEST_F(KurulumTest, MimeTurleriAdaVeIcerigeGoreTaninir)
     }
     // Without the installed data the system knows neither kind.
     EXPECT_EQ(tur(ornekler.filePath(u"adsiz"_s), u"/usr/share"_s), "application/zip");
+}
+
+// The Debian package, where dpkg is: its dependencies come from the linked
+// libraries, it holds what `cmake --install` lays out under /usr, and apt
+// can install it. (MIRVANE_PAKET_KUR=1, as root: really installed and removed.)
+TEST(Paket, DebBagimliliklariBulunurIcerigiKurulumunAynisidir)
+{
+    for (const char *gerekli : {"dpkg-deb", "dpkg-shlibdeps", "apt-get"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(gerekli)).isEmpty())
+            GTEST_SKIP() << gerekli << " yok: Debian paketi yalnız Debian'da yapılır.";
+    }
+    QTemporaryDir cikti;
+    const SurecSonucu cpack = surecCalistir(QStringLiteral(MIRVANE_CPACK),
+                                            {u"--config"_s, derleme + u"/CPackConfig.cmake"_s,
+                                             u"-G"_s, u"DEB"_s, u"-B"_s, cikti.path()});
+    ASSERT_EQ(cpack.kod, 0) << (cpack.cikti + cpack.hata).toStdString();
+    const QStringList paketler = QDir(cikti.path()).entryList({u"mirvane_*.deb"_s}, QDir::Files);
+    ASSERT_EQ(paketler.size(), 1);
+    const QString deb = cikti.filePath(paketler.first());
+
+    const QString bagimliliklar =
+        surecCalistir(u"dpkg-deb"_s, {u"-f"_s, deb, u"Depends"_s}).cikti.trimmed();
+    for (const char *paket : {"libqt6widgets6", "libqt6svg6", "libqt6pdf6", "libzip4", "libheif1",
+                              "libgmp10", "libqcoro6core0", "qt6-qpa-plugins", "libpcsclite1"})
+        EXPECT_TRUE(bagimliliklar.contains(QString::fromLatin1(paket)))
+            << paket << " yok: " << bagimliliklar.toStdString();
+
+    QTemporaryDir acilan;
+    ASSERT_EQ(surecCalistir(u"dpkg-deb"_s, {u"-x"_s, deb, acilan.path()}).kod, 0);
+    EXPECT_EQ(dosyalar(acilan.path()).join(u'\n').toStdString(),
+              kurulanlar(u"usr/"_s).join(u'\n').toStdString());
+    const SurecSonucu tur = surecCalistir(acilan.filePath(u"usr/bin/mirvane-arac"_s),
+                                          {u"tur"_s, veri + u"/udf/basit.udf"_s});
+    EXPECT_TRUE(tur.cikti.contains(u"\"tur\":\"udf\""_s)) << (tur.cikti + tur.hata).toStdString();
+
+    const SurecSonucu deneme = surecCalistir(u"apt-get"_s, {u"install"_s, u"-s"_s, deb});
+    EXPECT_EQ(deneme.kod, 0) << (deneme.cikti + deneme.hata).toStdString();
+    EXPECT_TRUE(deneme.cikti.contains(u"Inst mirvane "_s)) << deneme.cikti.toStdString();
+
+    if (qEnvironmentVariable("MIRVANE_PAKET_KUR") != u"1"_s)
+        return;
+    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+    ortam.insert(u"DEBIAN_FRONTEND"_s, u"noninteractive"_s);
+    const SurecSonucu kur =
+        surecCalistir(u"apt-get"_s, {u"install"_s, u"-y"_s, deb}, ortam, 600000);
+    ASSERT_EQ(kur.kod, 0) << (kur.cikti + kur.hata).toStdString();
+    EXPECT_TRUE(QFile::exists(u"/usr/share/mime/application/x-udf.xml"_s)); // the trigger ran
+    const SurecSonucu kaldir =
+        surecCalistir(u"apt-get"_s, {u"remove"_s, u"-y"_s, u"mirvane"_s}, ortam, 600000);
+    EXPECT_EQ(kaldir.kod, 0) << (kaldir.cikti + kaldir.hata).toStdString();
+    EXPECT_FALSE(QFile::exists(u"/usr/bin/mirvane"_s));
+    EXPECT_FALSE(QFile::exists(u"/usr/share/mime/application/x-udf.xml"_s));
 }
