@@ -15,6 +15,10 @@ derleme_paketleri=(
     librsvg2-bin dpkg-dev desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
 )
 
+# Only fuzz/calistir.sh needs these: clang with libFuzzer and the sanitizer
+# runtimes. The tests replay the stored inputs with the normal build.
+fuzz_paketleri=(clang libclang-rt-14-dev)
+
 eksik_paketler() {
     local paket
     for paket in "$@"; do
