@@ -112,13 +112,20 @@ void Karsilama::sonBelgeEkle(const QString &yol)
 
 void Karsilama::sonBelgeleriGoster()
 {
+    // Deleted later: the list may change while one of its buttons reports a click.
     while (QLayoutItem *oge = m_sonListe->takeAt(0)) {
-        delete oge->widget();
+        if (QWidget *eski = oge->widget()) {
+            eski->hide();
+            eski->setParent(nullptr);
+            eski->deleteLater();
+        }
         delete oge;
     }
     for (const QString &yol : m_sonBelgeler.yollar()) {
         const QFileInfo bilgi(yol);
-        auto *dugme = new QPushButton(bilgi.fileName(), m_sonBaslik->parentWidget());
+        auto *dugme = new QPushButton(m_sonBaslik->parentWidget());
+        // A long name is shortened in the middle, where the ends tell files apart.
+        dugme->setText(dugme->fontMetrics().elidedText(bilgi.fileName(), Qt::ElideMiddle, 440));
         dugme->setObjectName(u"sonBelge"_s);
         dugme->setProperty("tur", u"son"_s);
         dugme->setProperty("yol", yol);
