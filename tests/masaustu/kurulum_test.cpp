@@ -274,8 +274,9 @@ TEST(Paket, DebBagimliliklariBulunurIcerigiKurulumunAynisidir)
     ASSERT_EQ(kur.kod, 0) << (kur.cikti + kur.hata).toStdString();
     EXPECT_TRUE(QFile::exists(u"/usr/share/mime/application/x-udf.xml"_s)); // the trigger ran
     const SurecSonucu kaldir =
-        surecCalistir(u"apt-get"_s, {u"remove"_s, u"-y"_s, u"mirvane"_s}, ortam, 600000);
+        surecCalistir(u"apt-get"_s, {u"purge"_s, u"-y"_s, u"mirvane"_s}, ortam, 600000);
     EXPECT_EQ(kaldir.kod, 0) << (kaldir.cikti + kaldir.hata).toStdString();
     EXPECT_FALSE(QFile::exists(u"/usr/bin/mirvane"_s));
     EXPECT_FALSE(QFile::exists(u"/usr/share/mime/application/x-udf.xml"_s));
+    EXPECT_NE(surecCalistir(u"dpkg-query"_s, {u"-W"_s, u"mirvane"_s}).kod, 0); // not even a record
 }
