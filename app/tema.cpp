@@ -95,7 +95,10 @@ QPushButton[tur="cizgili"] {
     font-weight: 600;
 }
 QPushButton[tur="cizgili"]:hover { background-color: palette(alternate-base); }
-QPushButton:focus { outline: none; }
+QPushButton[tur="dolu"]:focus { border: 2px solid palette(text); padding: 6px 22px; }
+QPushButton[tur="cizgili"]:focus { border: 2px solid palette(highlight); padding: 7px 23px; }
+#ileti { background-color: palette(tool-tip-base); border-radius: 8px; }
+#iletiMetni { color: palette(tool-tip-text); }
 )"_s;
 }
 
