@@ -326,6 +326,8 @@ void AnaEkran::yerlesimiAyarla()
                          alan.bottom() - m_paragraf->height() - 24);
         m_paragraf->raise();
     }
+    // Messages stand above the floating button, not over it.
+    m_ileti->altBoslukKoy(m_paragraf->isVisible() ? height() - m_paragraf->y() + 8 : 16);
     if (m_perde->isVisible()) {
         m_perde->setGeometry(rect());
         m_cekmece->setGeometry(0, 0, std::min(cekmeceGenisligi, width() - 48), height());

@@ -3,6 +3,7 @@
 #include "cekirdek/dosya_turu.h"
 #include "ekran/dosya_gorunumu.h"
 #include "ekran/simge.h"
+#include "kisalan_etiket.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -145,7 +146,8 @@ public:
         // The name is cut to the width it gets; it must not widen the row
         // past the list, which would put the remove button under the scroll bar.
         m_baslik->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *alt = new QLabel(this);
+        // Plain kind names are cut with an ellipsis; the marked ones are short.
+        QLabel *alt = girdi.imzali || kaydedilmedi ? new QLabel(this) : new KisalanEtiket(this);
         alt->setObjectName(u"tur"_s);
         alt->setForegroundRole(QPalette::PlaceholderText);
         if (girdi.imzali) {
@@ -157,7 +159,7 @@ public:
             alt->setTextFormat(Qt::RichText);
             alt->setToolTip(u"Kaydedilmemiş değişiklikler var"_s);
         } else {
-            alt->setText(turAdi(tur));
+            static_cast<KisalanEtiket *>(alt)->metniKoy(turAdi(tur));
         }
         alt->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         QFont kucukYazi = alt->font();
@@ -303,7 +305,13 @@ void BelgeListesi::goster(const QList<AcikBelge> &girdiler, int secili,
     // The rows are laid out later; the list stays where the reader left it.
     m_kaydirma->widget()->adjustSize();
     cubuk->setValue(kaydirma);
-    QTimer::singleShot(0, cubuk, [cubuk, kaydirma] { cubuk->setValue(kaydirma); });
+    // A newly shown entry (one just opened) comes into view; a click on a
+    // visible one moves nothing.
+    QTimer::singleShot(0, this, [this, cubuk, kaydirma, secili] {
+        cubuk->setValue(kaydirma);
+        if (secili >= 0 && secili < m_satirlar->count() - 1)
+            m_kaydirma->ensureWidgetVisible(m_satirlar->itemAt(secili)->widget(), 0, 0);
+    });
 }
 
 } // namespace mirvane

@@ -97,8 +97,8 @@ QPushButton[tur="cizgili"] {
 QPushButton[tur="cizgili"]:hover { background-color: palette(alternate-base); }
 QPushButton[tur="dolu"]:focus { border: 2px solid palette(text); padding: 6px 22px; }
 QPushButton[tur="cizgili"]:focus { border: 2px solid palette(highlight); padding: 7px 23px; }
-#ileti { background-color: palette(tool-tip-base); border-radius: 8px; }
-#iletiMetni { color: palette(tool-tip-text); }
+#ileti { background-color: palette(window-text); border-radius: 8px; }
+#iletiMetni { color: palette(window); }
 )"_s;
 }
 

@@ -1,6 +1,8 @@
 #include "ana_ekran_yardim.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -17,6 +19,14 @@ TEST_F(AnaEkranTest, UcDosyaAcilincaIlkiGosterilirVeSayiSoylenir)
     EXPECT_EQ(baslik(), u"a.udf"_s);
     EXPECT_EQ(ileti(), u"3 belge açıldı; diğerleri yandaki listede."_s);
     EXPECT_TRUE(sayfaMetni().contains(u"Birinci satır"_s));
+    // The message stands clear of the floating button, also in a narrow window.
+    for (const int genislik : {1280, 700}) {
+        ekran->resize(genislik, 700);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(bul(u"ileti"_s)->geometry().intersects(bul(u"paragraf"_s)->geometry()))
+            << genislik;
+    }
+    ekran->resize(1280, 720);
     auto *liste = bul<BelgeListesi>(u"belgeListesi"_s);
     ASSERT_TRUE(liste->isVisible());
     EXPECT_EQ(liste->findChild<QLabel *>(u"listeBasligi"_s)->text(), u"Belgeler (3)"_s);
@@ -371,4 +381,29 @@ TEST_F(AnaEkranTest, DarPencerelerdeSayfaMetniSayfaGenisliginde)
     EXPECT_GE(g->viewport()->width(), 600);
     EXPECT_EQ(g->document()->pageSize().width(), g->viewport()->width());
     EXPECT_GT(enGenis(), g->viewport()->width() - 2 * 16 - 48 - 32 - 80);
+}
+
+TEST_F(AnaEkranTest, UzunListeKaymazKaldirDugmeleriGorunur)
+{
+    QList<SecilenDosya> dosyalar;
+    for (int i = 0; i < 16; ++i)
+        dosyalar.append({u"uzun adlı bir OpenDocument metni %1.odt"_s.arg(i), "x"});
+    dosyaAc(dosyalar);
+    auto *kaydirma = bul<QScrollArea>(u"kaydirma"_s);
+    ASSERT_TRUE(kaydirma->verticalScrollBar()->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kaydirma->verticalScrollBar()->value(), 0);
+
+    // A click on a visible entry leaves the list where it is.
+    QTest::mouseClick(bul(u"satir2"_s), Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::qWait(20);
+    EXPECT_EQ(durum().secili(), 2);
+    EXPECT_EQ(kaydirma->verticalScrollBar()->value(), 0);
+
+    // Every remove button lies inside the list's viewport, clear of the scroll bar.
+    for (int i = 0; i < 16; ++i) {
+        auto *kaldir = bul(u"satir%1"_s.arg(i))->findChild<QToolButton *>(u"kaldir"_s);
+        const QPoint sag = kaldir->mapTo(kaydirma->viewport(), QPoint(kaldir->width(), 0));
+        EXPECT_LE(sag.x(), kaydirma->viewport()->width()) << i;
+    }
 }
