@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -92,7 +93,38 @@ void BelgeGorunumu::sayfaBoyutunuAyarla()
     const int yan = std::max(0, (genislik - sutun) / 2);
     if (viewportMargins() != QMargins(yan, 0, yan, 0))
         setViewportMargins(yan, 0, yan, 0);
+    duzeniViewportaUydur();
     gorselleriOlcekle();
+}
+
+void BelgeGorunumu::duzeniViewportaUydur()
+{
+    // The editor lays its text out again only in its own resize event, not
+    // when the viewport changes under new margins or a scroll bar that comes
+    // and goes: a view that was hidden at another width kept that width's
+    // layout (a column a few letters wide, or text past the sheet's edge).
+    if (document()->pageSize().width() == viewport()->width())
+        return;
+    // It relays only for a change of width, so the old one is given as unknown.
+    QResizeEvent olay(size(), QSize(-1, -1));
+    QTextEdit::resizeEvent(&olay);
+}
+
+bool BelgeGorunumu::viewportEvent(QEvent *olay)
+{
+    const bool sonuc = QTextEdit::viewportEvent(olay);
+    if (olay->type() == QEvent::Resize && !m_ayarBekliyor) {
+        // Once the scroll bar has settled, after this event.
+        m_ayarBekliyor = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_ayarBekliyor = false;
+                sayfaBoyutunuAyarla();
+            },
+            Qt::QueuedConnection);
+    }
+    return sonuc;
 }
 
 void BelgeGorunumu::gorselleriOlcekle()

@@ -41,9 +41,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *olay) override;
     void keyPressEvent(QKeyEvent *olay) override;
     void resizeEvent(QResizeEvent *olay) override;
+    bool viewportEvent(QEvent *olay) override;
 
 private:
     void sayfaBoyutunuAyarla();
+    void duzeniViewportaUydur();
     void gorselleriOlcekle();
     qreal sayfaIcGenisligi() const;
     // The sheet on the viewport: below the banner, down to the room left free
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<gorunum::SayfaYazici> m_yazici;
     QTimer m_devam;
     QPoint m_basilan;
+    bool m_ayarBekliyor = false;
 };
 
 } // namespace mirvane

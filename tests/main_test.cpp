@@ -4,6 +4,8 @@
 #include "uygulama.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -123,4 +125,22 @@ TEST(Baslangic, MainCerceveyiKurarVeArgumanlariSaklar)
 
     pencere->close();
     EXPECT_TRUE(QTest::qWaitFor([] { return anaPencere() == nullptr; }));
+}
+
+TEST(Baslangic, QtDiyaloglariTurkce)
+{
+    ASSERT_TRUE(qtCevirileriniYukle()) << "qt6-translations-l10n kurulu değil";
+    QFileDialog d(nullptr, u"Belge seçin"_s);
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    const auto etiket = [&](const char *ad) {
+        auto *e = d.findChild<QLabel *>(QString::fromLatin1(ad));
+        return e ? e->text() : QString();
+    };
+    auto *dugmeler = d.findChild<QDialogButtonBox *>(u"buttonBox"_s);
+    ASSERT_NE(dugmeler, nullptr);
+    // "Look in:", "File name:", "Open", "Cancel".
+    EXPECT_EQ(etiket("lookInLabel"), u"Arama konumu:"_s);
+    EXPECT_EQ(etiket("fileNameLabel"), u"Dosya a&dı:"_s);
+    EXPECT_EQ(dugmeler->button(QDialogButtonBox::Open)->text(), u"&Aç"_s);
+    EXPECT_EQ(dugmeler->button(QDialogButtonBox::Cancel)->text(), u"İptal"_s);
 }
