@@ -22,7 +22,7 @@ int dogrulaKomutu(const QStringList &dosyalar)
 {
     return herDosyaIcin(dosyalar, Json{{"gecerli", false}},
                         [](const QString &, const QByteArray &bayt, Json &satir) {
-                            const QList<ImzaciSonucu> imzacilar = Mirvane::dosyaDogrula(bayt);
+                            const QList<ImzaciSonucu> imzacilar = UdfImza::dosyaDogrula(bayt);
                             bool gecerli = !imzacilar.isEmpty();
                             Json liste = Json::array();
                             for (const ImzaciSonucu &i : imzacilar) {

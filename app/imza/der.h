@@ -25,23 +25,24 @@ struct DerOge {
 
 // A structural DER reader (tag, length, offsets) and a writer for the few
 // types the system writes. Reading throws ImzaHatasi("DER uzunluğu taşıyor").
-class Der {
-public:
-    static const QByteArray bos; // NULL
+namespace Der {
 
-    static DerOge oku(const QByteArray &tampon, qsizetype konum);
-    static QList<DerOge> cocuklar(const QByteArray &tampon, const DerOge &ust);
-    static QByteArray ic(const QByteArray &tampon, const DerOge &oge);
-    static QByteArray ham(const QByteArray &tampon, const DerOge &oge);
+extern const QByteArray bos; // NULL
 
-    static QByteArray tlv(int etiket, const QByteArray &icerik);
-    static QByteArray seq(const QList<QByteArray> &ogeler);
-    static QByteArray set(const QList<QByteArray> &ogeler); // in the given order
-    static QByteArray oid(QStringView noktali);
-    static QByteArray oktet(const QByteArray &baytlar);
-    static QByteArray tamsayi(); // INTEGER 1, the version of every CMS structure written
-    static QByteArray utc(const QDateTime &zaman);
-};
+DerOge oku(const QByteArray &tampon, qsizetype konum);
+QList<DerOge> cocuklar(const QByteArray &tampon, const DerOge &ust);
+QByteArray ic(const QByteArray &tampon, const DerOge &oge);
+QByteArray ham(const QByteArray &tampon, const DerOge &oge);
+
+QByteArray tlv(int etiket, const QByteArray &icerik);
+QByteArray seq(const QList<QByteArray> &ogeler);
+QByteArray set(const QList<QByteArray> &ogeler); // in the given order
+QByteArray oid(QStringView noktali);
+QByteArray oktet(const QByteArray &baytlar);
+QByteArray tamsayi(); // INTEGER 1, the version of every CMS structure written
+QByteArray utc(const QDateTime &zaman);
+
+} // namespace Der
 
 // Upper-case hexadecimal, no separators: how keys, OIDs and elements are
 // shown, logged and compared.

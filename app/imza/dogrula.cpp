@@ -1,6 +1,5 @@
-#include "imza/egri.h"
-
 #include "imza/cms.h"
+#include "imza/egri.h"
 #include "imza/sertifika.h"
 
 #include <algorithm>

@@ -76,7 +76,7 @@ std::optional<Sertifika> imzaciSertifikasi(const QByteArray &si, const DerOge &s
 
 } // namespace
 
-QList<ImzaciSonucu> Mirvane::dogrula(const QByteArray &imza, const QByteArray &icerik)
+QList<ImzaciSonucu> UdfImza::dogrula(const QByteArray &imza, const QByteArray &icerik)
 {
     const SignedData sd = SignedData::coz(imza);
     const QList<Aday> liste = adaylar(sd);
@@ -119,7 +119,7 @@ QList<ImzaciSonucu> Mirvane::dogrula(const QByteArray &imza, const QByteArray &i
     return sonuclar;
 }
 
-BirlesimSonucu Mirvane::birlestir(const QByteArray &eski, const QByteArray &yeni)
+BirlesimSonucu UdfImza::birlestir(const QByteArray &eski, const QByteArray &yeni)
 {
     const SignedData e = SignedData::coz(eski);
     const SignedData n = SignedData::coz(yeni);
@@ -149,7 +149,7 @@ BirlesimSonucu Mirvane::birlestir(const QByteArray &eski, const QByteArray &yeni
     return {SignedData::yaz(birlesik), true};
 }
 
-QList<ImzaciSonucu> Mirvane::dosyaDogrula(const QByteArray &dosya)
+QList<ImzaciSonucu> UdfImza::dosyaDogrula(const QByteArray &dosya)
 {
     if (dosya.startsWith("PK")) {
         const QList<ZipGirdisi> girdiler = Imza::udfAc(dosya);

@@ -24,22 +24,23 @@ struct BirlesimSonucu {
 };
 
 // The signers of a UDF's sign.sgn: checking them, and adding one more.
-class Mirvane {
-public:
-    // One result per SignerInfo in file order. Each signer is checked with
-    // the digest algorithm it names (SHA-256, SHA-384 or SHA-512). Throws
-    // ImzaHatasi when the signature file itself cannot be read.
-    static QList<ImzaciSonucu> dogrula(const QByteArray &imza, const QByteArray &icerik);
+namespace UdfImza {
 
-    // The new file's one signer added to the existing file, unless someone
-    // with the same identity number has already signed (then `eski`
-    // unchanged and false).
-    static BirlesimSonucu birlestir(const QByteArray &eski, const QByteArray &yeni);
+// One result per SignerInfo in file order. Each signer is checked with
+// the digest algorithm it names (SHA-256, SHA-384 or SHA-512). Throws
+// ImzaHatasi when the signature file itself cannot be read.
+QList<ImzaciSonucu> dogrula(const QByteArray &imza, const QByteArray &icerik);
 
-    // A whole file checked: a UDF (its sign.sgn against its content.xml; no
-    // sign.sgn gives an empty list) or an attached CMS container against the
-    // content it carries. ImzaHatasi with the reason when neither applies.
-    static QList<ImzaciSonucu> dosyaDogrula(const QByteArray &dosya);
-};
+// The new file's one signer added to the existing file, unless someone
+// with the same identity number has already signed (then `eski`
+// unchanged and false).
+BirlesimSonucu birlestir(const QByteArray &eski, const QByteArray &yeni);
+
+// A whole file checked: a UDF (its sign.sgn against its content.xml; no
+// sign.sgn gives an empty list) or an attached CMS container against the
+// content it carries. ImzaHatasi with the reason when neither applies.
+QList<ImzaciSonucu> dosyaDogrula(const QByteArray &dosya);
+
+} // namespace UdfImza
 
 } // namespace mirvane

@@ -57,9 +57,9 @@ TEST(UdfImzasi, IkiKisiBirDosyada)
     const QByteArray iptal = Der::tlv(0xA1, Der::seq({}));
     ilk.iptalListeleri = iptal;
 
-    const BirlesimSonucu b = Mirvane::birlestir(SignedData::yaz(ilk), imzaDosyasi(bora));
+    const BirlesimSonucu b = UdfImza::birlestir(SignedData::yaz(ilk), imzaDosyasi(bora));
     ASSERT_TRUE(b.eklendi);
-    const QList<ImzaciSonucu> sonuclar = Mirvane::dogrula(b.imza, icerik);
+    const QList<ImzaciSonucu> sonuclar = UdfImza::dogrula(b.imza, icerik);
     EXPECT_EQ(adlar(sonuclar), (QStringList{u"Ayşe Yılmaz"_s, u"Bora Kaya"_s}));
     for (const ImzaciSonucu &s : sonuclar) {
         EXPECT_TRUE(s.ozetUyumlu);
@@ -100,10 +100,10 @@ TEST(UdfImzasi, AyniKimlikIkinciKezEklenmez)
         // A new certificate: another key and serial.
         const QByteArray yeni =
             imzaDosyasi(imzaci(test::ecAnahtari("P-256"), u"Yeni"_s, d.yeniKimlik, 11));
-        const BirlesimSonucu b = Mirvane::birlestir(eski, yeni);
+        const BirlesimSonucu b = UdfImza::birlestir(eski, yeni);
         EXPECT_EQ(b.eklendi, d.eklenir);
         if (d.eklenir) {
-            EXPECT_EQ(Mirvane::dogrula(b.imza, icerik).size(), 2);
+            EXPECT_EQ(UdfImza::dogrula(b.imza, icerik).size(), 2);
         } else {
             EXPECT_EQ(b.imza, eski);
         }
@@ -111,7 +111,7 @@ TEST(UdfImzasi, AyniKimlikIkinciKezEklenmez)
     // Without a number even the same file is added again.
     const QByteArray numarasiz =
         imzaDosyasi(imzaci(test::ecAnahtari("P-256"), u"Adsız"_s, std::nullopt, 12));
-    EXPECT_EQ(Mirvane::dogrula(Mirvane::birlestir(numarasiz, numarasiz).imza, icerik).size(), 2);
+    EXPECT_EQ(UdfImza::dogrula(UdfImza::birlestir(numarasiz, numarasiz).imza, icerik).size(), 2);
 }
 
 TEST(UdfImzasi, ImzaciSertifikasiEslesmesi)
@@ -138,7 +138,7 @@ TEST(UdfImzasi, ImzaciSertifikasiEslesmesi)
         SCOPED_TRACE(d.durum);
         SignedData sd = asil;
         sd.sertifikalar = d.sertifikalar;
-        const QList<ImzaciSonucu> s = Mirvane::dogrula(SignedData::yaz(sd), icerik);
+        const QList<ImzaciSonucu> s = UdfImza::dogrula(SignedData::yaz(sd), icerik);
         ASSERT_EQ(s.size(), 1);
         EXPECT_EQ(adlar(s), QStringList{d.ad});
         EXPECT_EQ(s[0].gecerli(), d.gecerli);
@@ -152,7 +152,7 @@ TEST(UdfImzasi, IcerikVeOznitelikDurumlari)
 
     QByteArray degisik = icerik;
     degisik[10] = 'X';
-    const ImzaciSonucu s = Mirvane::dogrula(dosya, degisik).value(0);
+    const ImzaciSonucu s = UdfImza::dogrula(dosya, degisik).value(0);
     EXPECT_FALSE(s.ozetUyumlu);
     EXPECT_TRUE(s.imzaGecerli);
     EXPECT_FALSE(s.gecerli());
@@ -163,7 +163,7 @@ TEST(UdfImzasi, IcerikVeOznitelikDurumlari)
     const QList<DerOge> c = Der::cocuklar(si, Der::oku(si, 0));
     sd.imzacilar = {Der::seq({Der::ham(si, c[0]), Der::ham(si, c[1]), Der::ham(si, c[2]),
                               Der::ham(si, c[4]), Der::ham(si, c[5])})};
-    const ImzaciSonucu yalin = Mirvane::dogrula(SignedData::yaz(sd), icerik).value(0);
+    const ImzaciSonucu yalin = UdfImza::dogrula(SignedData::yaz(sd), icerik).value(0);
     EXPECT_TRUE(yalin.sertifika);
     EXPECT_FALSE(yalin.ozetUyumlu);
     EXPECT_FALSE(yalin.imzaGecerli);
@@ -173,9 +173,9 @@ TEST(UdfImzasi, IcerikVeOznitelikDurumlari)
     const QByteArray bosSet = Der::seq({Der::oid(u"1.2.840.113549.1.9.4"_s), Der::set({})});
     sd.imzacilar = {Der::seq({Der::ham(si, c[0]), Der::ham(si, c[1]), Der::ham(si, c[2]),
                               Der::tlv(0xA0, bosSet), Der::ham(si, c[4]), Der::ham(si, c[5])})};
-    EXPECT_EQ(hataMetni([&] { Mirvane::dogrula(SignedData::yaz(sd), icerik); }),
+    EXPECT_EQ(hataMetni([&] { UdfImza::dogrula(SignedData::yaz(sd), icerik); }),
               u"DER yapısında beklenen öğe yok"_s);
-    EXPECT_EQ(hataMetni([&] { Mirvane::dogrula(hexCoz(u"3000"), icerik); }),
+    EXPECT_EQ(hataMetni([&] { UdfImza::dogrula(hexCoz(u"3000"), icerik); }),
               u"imza kabı SignedData değil"_s);
 }
 
@@ -200,16 +200,16 @@ TEST(UdfImzasi, ImzacininOzetAlgoritmasi)
         SCOPED_TRACE(d.durum);
         const QByteArray sertifika = test::sertifika(d.anahtar);
         const QByteArray dosya = test::cmsImzala(d.anahtar, sertifika, icerik, d.md, true);
-        const QList<ImzaciSonucu> s = Mirvane::dogrula(dosya, icerik);
+        const QList<ImzaciSonucu> s = UdfImza::dogrula(dosya, icerik);
         ASSERT_EQ(s.size(), 1);
         EXPECT_EQ(s[0].ozetUyumlu, d.gecerli);
         EXPECT_EQ(s[0].imzaGecerli, d.gecerli);
         EXPECT_TRUE(s[0].zaman);
 
         // Our SHA-256 signer added to it: both digests listed, both checked.
-        const BirlesimSonucu b = Mirvane::birlestir(dosya, imzaDosyasi(bizim));
+        const BirlesimSonucu b = UdfImza::birlestir(dosya, imzaDosyasi(bizim));
         ASSERT_TRUE(b.eklendi);
-        const QList<ImzaciSonucu> iki = Mirvane::dogrula(b.imza, icerik);
+        const QList<ImzaciSonucu> iki = UdfImza::dogrula(b.imza, icerik);
         ASSERT_EQ(iki.size(), 2);
         EXPECT_EQ(iki[0].gecerli(), d.gecerli);
         EXPECT_TRUE(iki[1].gecerli());
@@ -271,7 +271,7 @@ TEST(UdfKabi, DosyaDogrulama)
     for (const auto &d : durumlar) {
         SCOPED_TRACE(d.durum);
         QList<ImzaciSonucu> s;
-        const QString hata = hataMetni([&] { s = Mirvane::dosyaDogrula(d.dosya); });
+        const QString hata = hataMetni([&] { s = UdfImza::dosyaDogrula(d.dosya); });
         if (d.hata.isEmpty()) {
             EXPECT_EQ(hata, u"(hata yok)"_s);
             ASSERT_EQ(s.size(), d.imzaci);
