@@ -35,7 +35,9 @@ QByteArray oznitelikler(const QByteArray &sertifika, const QByteArray &ozet, con
 QByteArray cms(const QByteArray &sertifika, const QByteArray &oznitelikler, const QByteArray &imza,
                bool ec, const std::optional<QByteArray> &icerik = std::nullopt);
 
-// A card's ECDSA answer as DER Ecdsa-Sig-Value; DER input passes unchanged.
+// A card's ECDSA answer, raw r ‖ s of equal halves, as the DER
+// Ecdsa-Sig-Value that CMS carries. Never guessed from the bytes: the card's
+// answer is always raw.
 QByteArray ecDer(const QByteArray &imza);
 
 // The PKCS#1 v1.5 DigestInfo around a digest of the given kind.

@@ -1,5 +1,6 @@
 #include "altyapi/zip_arsivi.h"
 #include "imza/imza.h"
+#include "imza/udf_kabi.h"
 #include "ortak/openssl_yardim.h"
 #include "ortak/test_veri.h"
 
@@ -257,28 +258,80 @@ TEST(UdfKabi, DosyaDogrulama)
         QByteArray dosya;
         int imzaci;
         QString hata;
+        bool gecerli;
     } durumlar[] = {
-        {"imzalı UDF", imzaliUdf, 1, {}},
-        {"gömülü imza kabı", imz, 1, {}},
-        {"imzasız UDF", test::veri(u"udf/basit.udf"_s), 0, {}},
-        {"ayrık imza kabı", imzaDosyasi(ayse), 0, u"imza kabı içeriği taşımıyor (ayrık imza)"_s},
-        {"metin", "merhaba", 0, u"dosya imzalı bir UDF ya da imza kabı değil"_s},
+        {"imzalı UDF", imzaliUdf, 1, {}, true},
+        {"gömülü imza kabı", imz, 1, {}, true},
+        {"imzasız UDF", test::veri(u"udf/basit.udf"_s), 0, {}, false},
+        {"ayrık imza kabı", imzaDosyasi(ayse), 0, {}, false},
+        {"metin", "merhaba", 0, u"dosya imzalı bir UDF ya da imza kabı değil"_s, false},
         {"content.xml yok", test::veri(u"udf/icinde-xml-yok.zip"_s), 0,
-         u"UDF içinde content.xml yok"_s},
+         u"UDF içinde content.xml yok"_s, false},
         {"sıfırlarla dolu sign.sgn", test::veri(u"udf/arabuluculuk-basvurusu.udf"_s), 0,
-         u"imza kabı SignedData değil"_s},
+         u"imza kabı SignedData değil"_s, false},
     };
     for (const auto &d : durumlar) {
         SCOPED_TRACE(d.durum);
-        QList<ImzaciSonucu> s;
+        DosyaDogrulamasi s;
         const QString hata = hataMetni([&] { s = UdfImza::dosyaDogrula(d.dosya); });
-        if (d.hata.isEmpty()) {
-            EXPECT_EQ(hata, u"(hata yok)"_s);
-            ASSERT_EQ(s.size(), d.imzaci);
-            for (const ImzaciSonucu &i : s)
-                EXPECT_TRUE(i.gecerli());
-        } else {
-            EXPECT_EQ(hata, d.hata);
-        }
+        EXPECT_EQ(hata, d.hata.isEmpty() ? u"(hata yok)"_s : d.hata);
+        EXPECT_EQ(s.imzacilar.size(), d.imzaci);
+        EXPECT_EQ(s.gecerli(), d.gecerli);
     }
+    const DosyaDogrulamasi ayrik = UdfImza::dosyaDogrula(imzaDosyasi(ayse));
+    EXPECT_EQ(ayrik.denetlenemedi,
+              u"imza kabı içeriği taşımıyor (ayrık imza); imzalanan dosya olmadan denetlenemez"_s);
+}
+
+// Containers that show one text and sign another: never valid, whatever the
+// signature says; the reader shows the same top-level text and the same warning.
+TEST(UdfKabi, AldaticiKaplar)
+{
+    const Imzaci ayse = imzaci(test::ecAnahtari("P-256"), u"Ayşe"_s, u"11111111110"_s, 1);
+    const QByteArray imzali = icerik;
+    const QByteArray degisik = "<template>değişmiş</template>";
+    const QByteArray sgn = imzaDosyasi(ayse);
+    const struct {
+        const char *durum;
+        QList<ZipGirdisi> girdiler;
+        QStringList belirsiz;
+    } durumlar[] = {
+        {"signed text in a folder",
+         {{u"content.xml"_s, degisik}, {u"eski/content.xml"_s, imzali}, {u"sign.sgn"_s, sgn}},
+         {u"eski/content.xml"_s}},
+        {"signed text in another case",
+         {{u"content.xml"_s, degisik}, {u"Content.xml"_s, imzali}, {u"sign.sgn"_s, sgn}},
+         {u"Content.xml"_s}},
+        {"a text and signature pair in a folder",
+         {{u"content.xml"_s, degisik}, {u"x/content.xml"_s, imzali}, {u"x/sign.sgn"_s, sgn}},
+         {u"x/content.xml"_s, u"x/sign.sgn"_s}},
+        {"backslash folder",
+         {{u"content.xml"_s, degisik}, {u"x\\content.xml"_s, imzali}, {u"sign.sgn"_s, sgn}},
+         {u"x\\content.xml"_s}},
+        {"the same name twice",
+         {{u"content.xml"_s, degisik}, {u"content.xmX"_s, imzali}, {u"sign.sgn"_s, sgn}},
+         {u"content.xml"_s}},
+        {"two signatures",
+         {{u"content.xml"_s, imzali}, {u"sign.sgn"_s, sgn}, {u"SIGN.SGN"_s, sgn}},
+         {u"SIGN.SGN"_s}},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.durum);
+        // The writer refuses a repeated name: one is renamed in the bytes
+        // afterwards (the name is outside the checksum).
+        const QByteArray zip = ZipArsivi::yaz(d.girdiler).replace("content.xmX", "content.xml");
+        const UdfKabi kap = udfKabi(ZipArsivi::oku(zip));
+        EXPECT_EQ(kap.belirsizAdlar, d.belirsiz);
+        EXPECT_EQ(kap.icerik, d.girdiler[0].veri);
+        const DosyaDogrulamasi s = UdfImza::dosyaDogrula(zip);
+        EXPECT_FALSE(s.gecerli());
+        EXPECT_EQ(s.kapUyarisi, kap.uyari());
+        EXPECT_TRUE(s.kapUyarisi.startsWith(u"Belgede imzalı metinle karışabilecek"_s));
+    }
+    // The plain container is unaffected.
+    const UdfKabi duz = udfKabi({{u"content.xml"_s, imzali}, {u"sign.sgn"_s, sgn}});
+    EXPECT_FALSE(duz.belirsiz());
+    EXPECT_TRUE(
+        UdfImza::dosyaDogrula(ZipArsivi::yaz({{u"content.xml"_s, imzali}, {u"sign.sgn"_s, sgn}}))
+            .gecerli());
 }
