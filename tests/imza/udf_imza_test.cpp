@@ -1,9 +1,13 @@
 #include "altyapi/zip_arsivi.h"
+#include "cekirdek/imza_bilgi.h"
 #include "imza/imza.h"
 #include "imza/udf_kabi.h"
 #include "ortak/openssl_yardim.h"
 #include "ortak/test_veri.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -334,4 +338,117 @@ TEST(UdfKabi, AldaticiKaplar)
     EXPECT_TRUE(
         UdfImza::dosyaDogrula(ZipArsivi::yaz({{u"content.xml"_s, imzali}, {u"sign.sgn"_s, sgn}}))
             .gecerli());
+}
+
+namespace {
+
+// Runs the openssl command line in `klasor`; its standard output.
+QByteArray openssl(const QTemporaryDir &klasor, const QStringList &argumanlar)
+{
+    QProcess p;
+    p.setWorkingDirectory(klasor.path());
+    p.start(u"openssl"_s, argumanlar);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << argumanlar.join(u' ').toStdString() << ": "
+                               << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+// Containers other programs write, made by the openssl command: streamed BER,
+// no signed attributes, the signer named by its key identifier, SHA-1, a
+// second certificate before the signer's, an encrypted container. OpenSSL
+// and the check agree; the display reads the same signer and content.
+TEST(DisKaplar, OpenSslKomutuIleYapilanlar)
+{
+    QTemporaryDir k;
+    QFile metin(k.filePath(u"m.txt"_s));
+    ASSERT_TRUE(metin.open(QIODevice::WriteOnly));
+    metin.write("dilekçe metni\n");
+    metin.close();
+    openssl(k, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                u"ec_paramgen_curve:P-256"_s, u"-nodes"_s, u"-keyout"_s, u"k.pem"_s, u"-out"_s,
+                u"c.pem"_s, u"-utf8"_s, u"-subj"_s, u"/CN=Ayşe Yılmaz"_s, u"-days"_s, u"10"_s});
+    openssl(k, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                u"ec_paramgen_curve:P-256"_s, u"-nodes"_s, u"-keyout"_s, u"ca.key"_s, u"-out"_s,
+                u"ca.pem"_s, u"-subj"_s, u"/CN=Deneme SM"_s, u"-days"_s, u"10"_s});
+    const QStringList imzala{u"cms"_s,    u"-sign"_s, u"-binary"_s,  u"-nodetach"_s,
+                             u"-in"_s,    u"m.txt"_s, u"-signer"_s,  u"c.pem"_s,
+                             u"-inkey"_s, u"k.pem"_s, u"-outform"_s, u"DER"_s};
+    const struct {
+        const char *durum;
+        QStringList ek;
+        ImzaDurumu beklenen;
+        bool zamanVar;
+    } durumlar[] = {
+        {"streamed BER", {u"-stream"_s}, ImzaDurumu::gecerli, true},
+        {"no signed attributes", {u"-noattr"_s}, ImzaDurumu::gecerli, false},
+        {"subject key identifier", {u"-keyid"_s}, ImzaDurumu::gecerli, true},
+        {"CA certificate first", {u"-certfile"_s, u"ca.pem"_s}, ImzaDurumu::gecerli, true},
+        {"SHA-1", {u"-md"_s, u"sha1"_s}, ImzaDurumu::denetlenemedi, true},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.durum);
+        const QByteArray kap = openssl(k, imzala + d.ek);
+        ASSERT_FALSE(kap.isEmpty());
+        if (d.beklenen == ImzaDurumu::gecerli) {
+            EXPECT_TRUE(test::cmsDogrula(kap, std::nullopt));
+        }
+        const DosyaDogrulamasi s = UdfImza::dosyaDogrula(kap);
+        ASSERT_EQ(s.imzacilar.size(), 1);
+        EXPECT_EQ(s.imzacilar[0].durum(), d.beklenen) << s.imzacilar[0].denetlenemedi.toStdString();
+        ASSERT_TRUE(s.imzacilar[0].sertifika);
+        EXPECT_EQ(s.imzacilar[0].sertifika->ad, u"Ayşe Yılmaz"_s);
+        EXPECT_EQ(s.imzacilar[0].zaman.has_value(), d.zamanVar);
+        // The display names the same signer and shows the same content.
+        const std::optional<ImzIcerik> goruntu = imzCoz(kap);
+        ASSERT_TRUE(goruntu);
+        EXPECT_EQ(goruntu->imzaci, u"Ayşe Yılmaz"_s);
+        EXPECT_EQ(goruntu->icerik, QByteArray("dilekçe metni\n"));
+    }
+    // A detached container: both say so.
+    const QByteArray ayrik = imzaDosyasi(imzaci(test::ecAnahtari("P-256"), u"Ali"_s, {}, 3));
+    EXPECT_FALSE(UdfImza::dosyaDogrula(ayrik).denetlenemedi.isEmpty());
+    ASSERT_TRUE(imzCoz(ayrik));
+    EXPECT_FALSE(imzCoz(ayrik)->icerik);
+    // Encrypted, not signed: refused with what it is.
+    const QByteArray sifreli =
+        openssl(k, {u"cms"_s, u"-encrypt"_s, u"-aes256"_s, u"-binary"_s, u"-in"_s, u"m.txt"_s,
+                    u"-outform"_s, u"DER"_s, u"c.pem"_s});
+    EXPECT_EQ(hataMetni([&] { UdfImza::dosyaDogrula(sifreli); }),
+              u"imza kabı SignedData değil: şifreli bir kap (envelopedData)"_s);
+    EXPECT_FALSE(imzCoz(sifreli));
+}
+
+// Limits a real card never comes near: refused or marked before any work.
+TEST(DisKaplar, SinirlarVeTekrarlananOzet)
+{
+    const Imzaci ayse = imzaci(test::ecAnahtari("P-256"), u"Ayşe"_s, u"11111111110"_s, 1);
+    SignedData sd = SignedData::coz(imzaDosyasi(ayse));
+    const QByteArray tekImzaci = sd.imzacilar[0];
+    sd.imzacilar = QList<QByteArray>(UdfImza::enFazlaImzaci + 1, tekImzaci);
+    EXPECT_EQ(hataMetni([&] { UdfImza::dogrula(SignedData::yaz(sd), icerik); }),
+              u"imza dosyasında çok fazla imzacı var (en çok 64)"_s);
+
+    // A second messageDigest attribute: the signer is invalid, its digest not taken.
+    const QByteArray ozetOzniteligi =
+        Der::seq({Der::oid(u"1.2.840.113549.1.9.4"_s), Der::set({Der::oktet(sha256(icerik))})});
+    const QByteArray oz =
+        Imza::oznitelikler(ayse.sertifika, sha256(icerik), imzaZamani, {ozetOzniteligi});
+    const QByteArray imza = test::imzala(ayse.anahtar, Der::tlv(0x31, oz), EVP_sha256());
+    const QList<ImzaciSonucu> s =
+        UdfImza::dogrula(Imza::cms(ayse.sertifika, oz, imza, true), icerik);
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_EQ(s[0].durum(), ImzaDurumu::gecersiz);
+    EXPECT_EQ(s[0].kusur, u"messageDigest özniteliği birden fazla ya da bozuk"_s);
+
+    // More signed attributes than any signer carries.
+    QList<QByteArray> cok;
+    for (int i = 0; i < UdfImza::enFazlaOznitelik; ++i)
+        cok.append(Der::seq({Der::oid(u"1.2.3.%1"_s.arg(i)), Der::set({Der::bos})}));
+    const QByteArray cokOz = Imza::oznitelikler(ayse.sertifika, sha256(icerik), imzaZamani, cok);
+    EXPECT_EQ(
+        hataMetni([&] { UdfImza::dogrula(Imza::cms(ayse.sertifika, cokOz, imza, true), icerik); }),
+        u"imzacının öznitelikleri çok fazla (en çok 32)"_s);
 }
