@@ -114,6 +114,16 @@ ImzaSonucuGorunumu::ImzaSonucuGorunumu(QWidget *ust)
 
 void ImzaSonucuGorunumu::denetle(const QByteArray &dosya)
 {
+    baslat([dosya] { return UdfImza::dosyaDogrula(dosya); });
+}
+
+void ImzaSonucuGorunumu::denetle(const QList<ZipGirdisi> &girdiler)
+{
+    baslat([girdiler] { return UdfImza::girdileriDogrula(girdiler); });
+}
+
+void ImzaSonucuGorunumu::baslat(std::function<DosyaDogrulamasi()> is)
+{
     m_bekliyor = true;
     const int kusak = ++m_kusak;
     m_simge->setPixmap(simge(u"info"_s, palette().color(QPalette::WindowText)).pixmap(28, 28));
@@ -130,9 +140,9 @@ void ImzaSonucuGorunumu::denetle(const QByteArray &dosya)
         else
             hataGoster(std::get<QString>(s));
     });
-    izleyici->setFuture(QtConcurrent::run([dosya]() -> Sonuc {
+    izleyici->setFuture(QtConcurrent::run([is = std::move(is)]() -> Sonuc {
         try {
-            return UdfImza::dosyaDogrula(dosya);
+            return is();
         } catch (const Hata &h) {
             return h.mesaj();
         } catch (const std::bad_alloc &) {

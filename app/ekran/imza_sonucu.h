@@ -4,6 +4,8 @@
 
 #include <QFrame>
 
+#include <functional>
+
 class QLabel;
 
 namespace mirvane {
@@ -25,6 +27,8 @@ public:
 
     // Checks a UDF or a signature container in the background.
     void denetle(const QByteArray &dosya);
+    // Checks the entries of a UDF already opened in the background.
+    void denetle(const QList<ZipGirdisi> &girdiler);
     void goster(const DosyaDogrulamasi &d);
     // The file could not be read as a signature at all.
     void hataGoster(const QString &mesaj);
@@ -35,6 +39,7 @@ signals:
     void denetlendi();
 
 private:
+    void baslat(std::function<DosyaDogrulamasi()> is);
     void doldur(ImzaDurumu durum, const QString &baslik, const QStringList &satirlar);
 
     QLabel *m_simge;

@@ -206,19 +206,23 @@ BirlesimSonucu UdfImza::birlestir(const QByteArray &eski, const QByteArray &yeni
 
 DosyaDogrulamasi UdfImza::dosyaDogrula(const QByteArray &dosya)
 {
-    if (dosya.startsWith("PK")) {
-        const UdfKabi kap = udfKabi(Imza::udfAc(dosya));
-        if (!kap.icerik)
-            throw ImzaHatasi(u"UDF içinde content.xml yok"_s);
-        DosyaDogrulamasi d;
-        d.kapUyarisi = kap.uyari();
-        if (kap.imza)
-            d.imzacilar = dogrula(*kap.imza, *kap.icerik);
-        return d;
-    }
+    if (dosya.startsWith("PK"))
+        return girdileriDogrula(Imza::udfAc(dosya));
     if (dosya.isEmpty() || quint8(dosya[0]) != 0x30)
         throw ImzaHatasi(u"dosya imzalı bir UDF ya da imza kabı değil"_s);
     return cmsDogrula(dosya);
+}
+
+DosyaDogrulamasi UdfImza::girdileriDogrula(const QList<ZipGirdisi> &girdiler)
+{
+    const UdfKabi kap = udfKabi(girdiler);
+    if (!kap.icerik)
+        throw ImzaHatasi(u"UDF içinde content.xml yok"_s);
+    DosyaDogrulamasi d;
+    d.kapUyarisi = kap.uyari();
+    if (kap.imza)
+        d.imzacilar = dogrula(*kap.imza, *kap.icerik);
+    return d;
 }
 
 QList<ZipGirdisi> Imza::udfAc(const QByteArray &udf)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "altyapi/zip_arsivi.h"
 #include "imza/sertifika.h"
 
 #include <QDateTime>
@@ -68,6 +69,8 @@ BirlesimSonucu birlestir(const QByteArray &eski, const QByteArray &yeni);
 // sign.sgn gives no signers) or a CMS container (BER too) against the content
 // it carries. ImzaHatasi with the reason when neither applies.
 DosyaDogrulamasi dosyaDogrula(const QByteArray &dosya);
+// The same for the entries of a UDF already opened.
+DosyaDogrulamasi girdileriDogrula(const QList<ZipGirdisi> &girdiler);
 
 } // namespace UdfImza
 
