@@ -1,6 +1,7 @@
 #include "belge_gorunumu.h"
 
 #include "belge_gorunumu_ic.h"
+#include "ekran/imza_sonucu.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -66,6 +67,18 @@ void BelgeGorunumu::goster(std::shared_ptr<const UdfBelge> belge,
     setDocument(m_yazici->belge());
     if (eski && eski->parent() == this)
         eski->deleteLater();
+    if (!ayniBelge) {
+        // The verdict strip appears at once and fills in when the check ends.
+        if (!m_imzaSonucu) {
+            m_imzaSonucu = new ImzaSonucuGorunumu(this);
+            connect(m_imzaSonucu, &ImzaSonucuGorunumu::denetlendi, this,
+                    &BelgeGorunumu::imzaSonucunuYerlestir);
+        }
+        m_imzaSonucu->setVisible(imzali && m_belge && m_belge->imzali());
+        if (m_imzaSonucu->isVisibleTo(this))
+            m_imzaSonucu->denetle(m_belge->girdiler());
+        imzaSonucunuYerlestir();
+    }
     sayfaBoyutunuAyarla();
     verticalScrollBar()->setValue(ayniBelge ? kaydirma : 0);
     if (!m_yazici->bitti())
@@ -245,7 +258,26 @@ void BelgeGorunumu::keyPressEvent(QKeyEvent *olay)
 void BelgeGorunumu::resizeEvent(QResizeEvent *olay)
 {
     QTextEdit::resizeEvent(olay);
+    imzaSonucunuYerlestir();
     sayfaBoyutunuAyarla();
+}
+
+void BelgeGorunumu::imzaSonucunuYerlestir()
+{
+    int yukseklik = 0;
+    if (m_imzaSonucu && m_imzaSonucu->isVisibleTo(this)) {
+        const int genislik = width() - 2 * frameWidth();
+        yukseklik = m_imzaSonucu->hasHeightForWidth() ? m_imzaSonucu->heightForWidth(genislik)
+                                                      : m_imzaSonucu->sizeHint().height();
+        m_imzaSonucu->setGeometry(frameWidth(), frameWidth(), genislik, yukseklik);
+    }
+    // Only a change moves the viewport: every move lays the document out again
+    // and resizes the viewport, which comes back here through resizeEvent.
+    if (yukseklik != viewportMargins().top() && !m_yerlestiriliyor) {
+        m_yerlestiriliyor = true;
+        setViewportMargins(0, yukseklik, 0, 0);
+        m_yerlestiriliyor = false;
+    }
 }
 
 } // namespace mirvane

@@ -257,6 +257,14 @@ TEST_F(AnaEkranTest, ImzaliBelgeKaydi)
     dosyaAc({{u"basvuru.udf"_s, dosya}});
     EXPECT_TRUE(sayfaMetni().contains(u"e-İmzalı belge"_s));
     EXPECT_TRUE(sayfaMetni().contains(u"İmza zinciri UYAP tarafından doğrulanır."_s));
+    // Its sign.sgn is 32 zero bytes: the verdict strip says so once the
+    // check has run, instead of a "verified" mark for any sign.sgn.
+    auto *sonuc = bul<QLabel>(u"imzaSonucuBasligi"_s);
+    ASSERT_NE(sonuc, nullptr);
+    EXPECT_TRUE(sonuc->isVisible());
+    ASSERT_TRUE(bekle([&] { return sonuc->text() == u"İmza geçersiz"_s; }));
+    EXPECT_EQ(bul<QLabel>(u"imzaSonucuSatirlari"_s)->text(),
+              u"İmza dosyası okunamadı: imza kabı SignedData değil."_s);
 
     diyaloglar.kayitYollari.enqueue(yol(u"basvuru.udf"_s));
     tikla(u"udfKaydet"_s);

@@ -147,9 +147,13 @@ public:
     bool duzenlenebilir() const { return m_duzenlenebilir; }
     const std::optional<QString> &duzenlemeEngeli() const { return m_duzenlemeEngeli; }
 
-    // The container holds an entry named exactly "sign.sgn" (not one in a folder).
+    // The container holds an entry named exactly "sign.sgn" (not one in a
+    // folder); the rule is the signature check's (`udfKabi`).
     bool imzali() const { return imzaDosyasi().has_value(); }
     std::optional<QByteArray> imzaDosyasi() const;
+    // Why the container's signature can never be valid (another content.xml
+    // or sign.sgn inside, a repeated name); empty when there is no such doubt.
+    QString kapUyarisi() const;
 
     // Structure and queries. A query takes any block of this document, also
     // one handed out before the last edit, as long as its tokens are still here.
