@@ -1,22 +1,28 @@
 #pragma once
-// What one file may ask of the program. Every file within these opens,
-// converts or verifies in seconds and well under a gigabyte; past them it is
-// refused at once with a sentence that names the limit.
 
 #include <QtGlobal>
 
+// The limits users can count on, in one place: any input within them opens,
+// previews, converts or verifies in seconds and bounded memory; anything past
+// them is refused at once with a sentence that says which limit it crossed.
 namespace mirvane::sinir {
 
-// UDF reading.
-// All entries of a UDF container together, once inflated.
-inline constexpr qint64 udfAcilmis = 64LL * 1024 * 1024;
-// Tags of the elements section (with the text between them, twice as many
-// tokens).
-inline constexpr qsizetype udfEtiket = 500'000;
-// Elements nested in one another.
-inline constexpr qsizetype udfDerinlik = 256;
+constexpr qint64 MiB = 1024 * 1024;
 
-// PDF output.
-inline constexpr int pdfSayfa = 2000;
+// A UDF file as read from disk.
+constexpr qint64 udfDosyasi = 25 * MiB;
+
+// All entries of one ZIP together, once inflated (stated sizes and the
+// running total are both checked: stated sizes can lie).
+constexpr qint64 zipAcilma = 512 * MiB;
+
+// All entries of a UDF container together, once inflated: a UDF is text and
+// Base64 pictures, and its content.xml is held several times over while read.
+constexpr qint64 udfAcilmis = 64 * MiB;
+// Tags of a UDF's elements section (the text between them makes at most as
+// many tokens again).
+constexpr qsizetype udfEtiket = 500'000;
+// Elements of a UDF nested in one another.
+constexpr qsizetype udfDerinlik = 256;
 
 } // namespace mirvane::sinir
