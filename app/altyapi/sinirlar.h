@@ -25,4 +25,17 @@ constexpr qsizetype udfEtiket = 500'000;
 // Elements of a UDF nested in one another.
 constexpr qsizetype udfDerinlik = 256;
 
+// PDF output of a UDF: pages, and characters of text (laying out and
+// writing takes about a microsecond a character).
+constexpr int pdfSayfa = 2000;
+constexpr qsizetype pdfKarakter = 3'000'000;
+// Columns of one table, and cells of all tables together (short rows are
+// filled up to the longest).
+constexpr qsizetype pdfSutun = 64;
+constexpr qsizetype pdfHucre = 20'000;
+// Pixels of all pictures together, as stored; each is drawn at most at this
+// resolution.
+constexpr qint64 pdfGorselPiksel = 150'000'000;
+constexpr double pdfGorselDpi = 300;
+
 } // namespace mirvane::sinir
