@@ -397,9 +397,10 @@ PdfBelgesi planiYaz(const Plan &plan, qsizetype parcaAgirligi)
     int sayfaSayisi = 0;
     qsizetype bas = 0;
     std::optional<double> ilkUst;
+    qsizetype parcaSiniri = parcaAgirligi;
     while (bas < plan.ogeler.size()) {
         qsizetype son = bas;
-        for (qsizetype agirlik = 0; son < plan.ogeler.size() && agirlik < parcaAgirligi; ++son)
+        for (qsizetype agirlik = 0; son < plan.ogeler.size() && agirlik < parcaSiniri; ++son)
             agirlik += ogeAgirligi(plan.ogeler[son]);
 
         QTextDocument belge;
@@ -418,14 +419,24 @@ PdfBelgesi planiYaz(const Plan &plan, qsizetype parcaAgirligi)
 
         int basilacak = belge.pageCount();
         qsizetype sonraki = son;
-        ilkUst.reset();
+        std::optional<double> sonrakiUst;
         if (son < plan.ogeler.size()) {
-            if (const auto kesit = kesitBul(belge, dizgi.yerler(), sayfa.height(), aygit)) {
+            const auto kesit = kesitBul(belge, dizgi.yerler(), sayfa.height(), aygit);
+            if (!kesit && parcaSiniri < 8 * parcaAgirligi) {
+                // No page of the piece begins with a whole item (a picture
+                // alone, a long paragraph): the piece grows and is laid out
+                // again rather than leave the rest of its last page empty.
+                parcaSiniri *= 2;
+                continue;
+            }
+            if (kesit) {
                 basilacak = kesit->sayfa;
                 sonraki = bas + kesit->oge;
-                ilkUst = kesit->ust;
+                sonrakiUst = kesit->ust;
             }
         }
+        parcaSiniri = parcaAgirligi;
+        ilkUst = sonrakiUst;
         if (sayfaSayisi + basilacak > sinir::pdfSayfa)
             throw UdfHatasi(u"Belge PDF için çok uzun (sınır %1 sayfa)."_s.arg(sinir::pdfSayfa));
 

@@ -521,6 +521,9 @@ TEST(PdfCikti, BuyukTaramaCizildigiCozunurlukteSayfayaGirer)
         u"startOffset=\"0\" length=\"1\"/></paragraph>"_s.arg(QString::fromLatin1(png.toBase64()));
     const Uretilen u = uret(UdfBelge::ac(udfXml(u" "_s, govde)));
     ASSERT_EQ(u.hata, QString());
+    // The picture weighs a piece of its own: the empty line after it still
+    // goes on the same page.
+    EXPECT_EQ(u.pdf.sayfaSayisi, 1);
     OkunanPdf pdf(u.pdf.bayt);
     const QStringList satirlar =
         pdf.calistir(u"pdfimages"_s, {u"-list"_s}).split(u'\n', Qt::SkipEmptyParts);
