@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,28 @@ QCoro::Task<Sonuc> pdfYap(const UdfBelge &belge, const YaziTipleri &yaziTipleri,
     }
 }
 
+// A target path as one file system names it: two spellings of one file
+// compare equal.
+QString yolAnahtari(const QString &yol)
+{
+    const QString temiz = QDir::cleanPath(QFileInfo(yol).absoluteFilePath());
+#ifdef Q_OS_WIN
+    return temiz.toLower();
+#else
+    return temiz;
+#endif
+}
+
+// Where one document's PDF goes: its base name in the folder, or, when an
+// earlier document of this run already took that name, "name (2).pdf" and on.
+QString hedefBul(const QDir &klasor, const QString &taban, QSet<QString> &alinan)
+{
+    QString hedef = klasor.absoluteFilePath(taban + u".pdf"_s);
+    for (int n = 2; alinan.contains(yolAnahtari(hedef)); ++n)
+        hedef = klasor.absoluteFilePath(u"%1 (%2).pdf"_s.arg(taban).arg(n));
+    return hedef;
+}
+
 } // namespace
 
 int pdfKomutu(const QStringList &argumanlar)
@@ -50,14 +73,19 @@ int pdfKomutu(const QStringList &argumanlar)
         QDir().mkpath(*klasor);
 
     std::optional<YaziTipleri> yaziTipleri;
+    QSet<QString> yazilanlar; // PDFs written by this run: never overwritten by a later one
     int sonuc = 0;
     for (const QString &yol : dosyalar) {
         Json satir;
         satir["dosya"] = utf8(yol);
         QString hata;
+        std::optional<QString> not_;
         const QFileInfo bilgi(yol);
-        const QString hedef = QDir(klasor.value_or(bilgi.absolutePath()))
-                                  .absoluteFilePath(bilgi.completeBaseName() + u".pdf"_s);
+        const QDir hedefKlasoru(klasor.value_or(bilgi.absolutePath()));
+        const QString hedef = hedefBul(hedefKlasoru, bilgi.completeBaseName(), yazilanlar);
+        if (hedef != hedefKlasoru.absoluteFilePath(bilgi.completeBaseName() + u".pdf"_s))
+            not_ = u"Bu komutta aynı adlı bir PDF zaten yazıldı; bu belgeninki "_s +
+                   QFileInfo(hedef).fileName() + u" adıyla yazıldı."_s;
         const OkunanDosya okunan = dosyaOku(yol);
         if (!okunan.bayt) {
             hata = okunan.hata;
@@ -70,13 +98,16 @@ int pdfKomutu(const QStringList &argumanlar)
                     yaziTipleri = yaziTipleriniYukle();
                 const Sonuc s =
                     QCoro::waitFor(pdfYap(belge, *yaziTipleri, bilgi.completeBaseName()));
-                if (!s.pdf)
+                if (!s.pdf) {
                     hata = s.hata;
-                else if (!dosyaYaz(hedef, s.pdf->bayt))
+                } else if (!dosyaYaz(hedef, s.pdf->bayt)) {
                     hata = u"Dosya yazılamadı: "_s + hedef;
-                else {
+                } else {
+                    yazilanlar.insert(yolAnahtari(hedef));
                     satir["pdf"] = utf8(hedef);
                     satir["sayfa"] = s.pdf->sayfaSayisi;
+                    if (not_)
+                        satir["not"] = utf8(*not_);
                 }
             } catch (const UdfHatasi &h) {
                 hata = h.mesaj();

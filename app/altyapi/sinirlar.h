@@ -16,4 +16,26 @@ constexpr qint64 udfDosyasi = 25 * MiB;
 // running total are both checked: stated sizes can lie).
 constexpr qint64 zipAcilma = 512 * MiB;
 
+// All entries of a UDF container together, once inflated: a UDF is text and
+// Base64 pictures, and its content.xml is held several times over while read.
+constexpr qint64 udfAcilmis = 64 * MiB;
+// Tags of a UDF's elements section (the text between them makes at most as
+// many tokens again).
+constexpr qsizetype udfEtiket = 500'000;
+// Elements of a UDF nested in one another.
+constexpr qsizetype udfDerinlik = 256;
+
+// PDF output of a UDF: pages, and characters of text (laying out and
+// writing takes about a microsecond a character).
+constexpr int pdfSayfa = 2000;
+constexpr qsizetype pdfKarakter = 3'000'000;
+// Columns of one table, and cells of all tables together (short rows are
+// filled up to the longest).
+constexpr qsizetype pdfSutun = 64;
+constexpr qsizetype pdfHucre = 20'000;
+// Pixels of all pictures together, as stored; each is drawn at most at this
+// resolution.
+constexpr qint64 pdfGorselPiksel = 150'000'000;
+constexpr double pdfGorselDpi = 300;
+
 } // namespace mirvane::sinir

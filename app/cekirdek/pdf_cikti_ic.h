@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,7 @@ struct Oge {
     QList<Parca> parcalar;       // paragraf
     QByteArray gorsel;           // gorsel: the encoded image
     GorselBoyutu kutu;           // gorsel: its run's box in points
+    QSize boyut;                 // gorsel: the image's own size in pixels
     QList<QStringList> satirlar; // tablo
 };
 
@@ -43,8 +45,11 @@ struct Plan {
     QList<Oge> ogeler;
 };
 
-// Lays the plan out and encodes it; runs on any thread once the fonts are
-// registered. Throws UdfHatasi.
-PdfBelgesi planiYaz(const Plan &plan);
+// Items laid out together, in characters (pictures count by pixels).
+inline constexpr qsizetype parcaAgirligi = 200'000;
+
+// Lays the plan out and encodes it, a piece at a time; runs on any thread
+// once the fonts are registered. Throws UdfHatasi.
+PdfBelgesi planiYaz(const Plan &plan, qsizetype parcaAgirligi = pdf_ic::parcaAgirligi);
 
 } // namespace mirvane::pdf_ic

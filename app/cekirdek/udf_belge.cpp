@@ -1,8 +1,10 @@
 #include "udf_belge.h"
 
+#include "altyapi/sinirlar.h"
 #include "imza/udf_kabi.h"
 #include "udf_belge_ic.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -16,10 +18,10 @@ using udf_ic::adBasi;
 using udf_ic::adKarakteri;
 using udf_ic::xmlBoslugu;
 
-// The element name after "<" or "</" and optional white space; the empty text
-// when none follows. Scanned by hand: it runs once for every token of a
-// document and a pattern match per tag is the slowest part of reading.
-QString etiketAdi(const QString &ham)
+// The element name after "<" or "</" and optional white space; empty when
+// none follows. Scanned by hand: it runs once for every token of a document
+// and a pattern match per tag is the slowest part of reading.
+QStringView etiketAdiYeri(QStringView ham)
 {
     qsizetype i = 1;
     const qsizetype n = ham.size();
@@ -53,11 +55,105 @@ qsizetype etiketSonu(QStringView metin, qsizetype i)
     return -1;
 }
 
+// A tag as a message quotes it: at most 40 characters.
+QString etiketAlintisi(QStringView ham)
+{
+    return ham.size() <= 40 ? ham.toString() : ham.left(40).toString() + u'…';
+}
+
+// A tag of the elements section must be well-formed: the element name, then
+// attributes each after white space as NAME="value" or NAME='value', then
+// ">" or "/>". The writer rewrites attributes where the reader finds them;
+// in a well-formed tag both see exactly the same ones, whatever is added or
+// removed, and other programs read what is written.
+void etiketDenetle(const Jeton &j)
+{
+    const QString &ham = j.ham;
+    if (j.ad().isEmpty())
+        throw UdfHatasi(u"XML bozuk: etiketin adı geçersiz: "_s + etiketAlintisi(ham) + u'.');
+    auto bozuk = [&](const QString &neden) {
+        return UdfHatasi(u"XML bozuk: <"_s + j.ad() + u"> etiketinde "_s + neden + u'.');
+    };
+    qsizetype i = 1;
+    if (j.tur == JTur::kapa)
+        ++i;
+    while (xmlBoslugu(ham[i]))
+        ++i;
+    i += j.ad().size();
+    const qsizetype son = ham.size() - (j.tur == JTur::tek ? 2 : 1);
+    for (;;) {
+        const qsizetype bosluk = i;
+        while (i < son && xmlBoslugu(ham[i]))
+            ++i;
+        if (i >= son)
+            return;
+        if (j.tur == JTur::kapa)
+            throw UdfHatasi(u"XML bozuk: kapanış etiketi bozuk: "_s + etiketAlintisi(ham) + u'.');
+        if (!adBasi(ham[i]) && ham[i] != u':')
+            throw bozuk(u"öznitelikler okunamıyor"_s);
+        if (i == bosluk)
+            throw bozuk(u"öznitelikler boşlukla ayrılmamış"_s);
+        while (i < son && adKarakteri(ham[i]))
+            ++i;
+        while (i < son && xmlBoslugu(ham[i]))
+            ++i;
+        if (i >= son || ham[i] != u'=')
+            throw bozuk(u"öznitelikler okunamıyor"_s);
+        ++i;
+        while (i < son && xmlBoslugu(ham[i]))
+            ++i;
+        if (i >= son || (ham[i] != u'"' && ham[i] != u'\''))
+            throw bozuk(u"öznitelikler okunamıyor"_s);
+        const qsizetype kapanis = ham.indexOf(ham[i], i + 1);
+        if (kapanis < 0 || kapanis >= son)
+            throw bozuk(u"öznitelikler okunamıyor"_s);
+        i = kapanis + 1;
+    }
+}
+
+UdfHatasi cokEtiket()
+{
+    return UdfHatasi(
+        u"Belgede çok fazla öğe var (sınır %1 etiket)."_s.arg(udf_ic::sayiMetni(sinir::udfEtiket)));
+}
+
+// Element names, closing tags and the white space between tags repeat
+// thousands of times in a document: each distinct short text is kept once and
+// shared (the texts are copied on write, so an edit never touches the others).
+class OrtakMetinler {
+public:
+    QString al(QStringView metin)
+    {
+        if (metin.size() > 32)
+            return metin.toString();
+        auto bulunan = m_metinler.constFind(metin);
+        if (bulunan == m_metinler.cend())
+            bulunan = m_metinler.insert(metin, metin.toString());
+        return *bulunan;
+    }
+
+private:
+    QHash<QStringView, QString> m_metinler; // keys view the body being cut
+};
+
 QList<JetonRef> jetonla(QStringView govde)
 {
+    // Every tag starts with "<": a document of too many is refused before any
+    // token is made.
+    const qsizetype etiketSayisi = govde.count(u'<');
+    if (etiketSayisi > sinir::udfEtiket)
+        throw cokEtiket();
     QList<JetonRef> jetonlar;
+    jetonlar.reserve(2 * etiketSayisi + 1);
+    OrtakMetinler ortak;
     auto ekle = [&](QStringView ham, JTur tur) {
-        jetonlar.append(std::make_shared<Jeton>(ham.toString(), tur));
+        if (tur == JTur::metin) {
+            jetonlar.append(std::make_shared<Jeton>(ortak.al(ham), tur));
+            return;
+        }
+        const QString ad = ortak.al(etiketAdiYeri(ham));
+        jetonlar.append(std::make_shared<Jeton>(ortak.al(ham), tur, ad));
+        etiketDenetle(*jetonlar.last());
     };
     qsizetype c = 0;
     while (c < govde.size()) {
@@ -93,9 +189,32 @@ QList<JetonRef> jetonla(QStringView govde)
     return jetonlar;
 }
 
+constexpr QStringView cdataBasi = u"<![CDATA[";
+
+// Index of the "</content>" that ends the text section from p: the first one
+// outside CDATA sections, where the plain text may hold those very characters.
+qsizetype icerikSonu(QStringView xml, qsizetype p)
+{
+    static constexpr QStringView kapanis = u"</content>";
+    qsizetype son = xml.indexOf(kapanis, p);
+    qsizetype c = p;
+    for (;;) {
+        if (son < 0)
+            return -1;
+        const qsizetype k = xml.indexOf(cdataBasi, c);
+        if (k < 0 || k > son)
+            return son;
+        const qsizetype m = xml.indexOf(u"]]>", k + cdataBasi.size());
+        if (m < 0)
+            throw UdfHatasi(u"XML bozuk: CDATA kapanmamış."_s);
+        c = m + 3;
+        if (son < c)
+            son = xml.indexOf(kapanis, c);
+    }
+}
+
 QString metinCoz(QStringView ham)
 {
-    static constexpr QStringView cdataBasi = u"<![CDATA[";
     QString sonuc;
     sonuc.reserve(ham.size());
     qsizetype c = 0;
@@ -121,50 +240,11 @@ std::optional<QString> sayisalReferans(QStringView govde)
     bool tamam = false;
     const uint kod =
         govde.startsWith(u"#x") ? govde.mid(2).toUInt(&tamam, 16) : govde.mid(1).toUInt(&tamam, 10);
-    if (!tamam || kod > 0x10FFFF)
+    // A surrogate alone is no character: it could not be written back.
+    if (!tamam || kod > 0x10FFFF || (kod >= 0xD800 && kod <= 0xDFFF))
         return std::nullopt;
     const char32_t karakter = kod;
     return QString::fromUcs4(&karakter, 1);
-}
-
-// Every attribute of a tag in order, as the pattern
-// ([A-Za-z_:][\w:.-]*)\s*=\s*("[^"]*"|'[^']*') finds them searching from the
-// first white space: name and the raw text between the quotes. Scanned by hand
-// because it runs for every run token when a document is read or written.
-template <typename F> void ozellikleriTara(QStringView etiket, F &&bulundu)
-{
-    const qsizetype n = etiket.size();
-    qsizetype i = 0;
-    while (i < n && !xmlBoslugu(etiket[i]))
-        ++i;
-    while (i < n) {
-        const QChar c = etiket[i];
-        if (!adBasi(c) && c != u':') {
-            ++i;
-            continue;
-        }
-        qsizetype k = i + 1;
-        while (k < n && adKarakteri(etiket[k]))
-            ++k;
-        const qsizetype adSonu = k;
-        while (k < n && xmlBoslugu(etiket[k]))
-            ++k;
-        if (k < n && etiket[k] == u'=') {
-            ++k;
-            while (k < n && xmlBoslugu(etiket[k]))
-                ++k;
-            if (k < n && (etiket[k] == u'"' || etiket[k] == u'\'')) {
-                const qsizetype son = etiket.indexOf(etiket[k], k + 1);
-                if (son >= 0) {
-                    bulundu(etiket.mid(i, adSonu - i), etiket.mid(k + 1, son - k - 1));
-                    i = son + 1;
-                    continue;
-                }
-            }
-        }
-        // No match can start anywhere inside this name either.
-        i = adSonu;
-    }
 }
 
 UdfHatasi zipHatasi(const QString &neden)
@@ -176,7 +256,7 @@ QList<ZipGirdisi> zipGirdileri(const QByteArray &dosya)
 {
     QList<ZipGirdisi> okunan;
     try {
-        okunan = ZipArsivi::oku(dosya);
+        okunan = ZipArsivi::oku(dosya, sinir::udfAcilmis);
     } catch (const ZipHatasi &h) {
         throw zipHatasi(h.mesaj());
     }
@@ -216,8 +296,12 @@ std::optional<QString> ozellik(const Ozellikler &oz, QStringView ad)
 Jeton::Jeton(QString ham_, JTur tur_) : ham(std::move(ham_)), tur(tur_)
 {
     if (tur != JTur::metin)
-        m_ad = etiketAdi(ham);
+        m_ad = etiketAdiYeri(ham).toString();
 }
+
+Jeton::Jeton(QString ham_, JTur tur_, QString ad)
+    : ham(std::move(ham_)), tur(tur_), m_ad(std::move(ad))
+{}
 
 Ozellikler Jeton::oz() const
 {
@@ -264,8 +348,9 @@ QString UdfBelge::xmlCoz(const QString &metin)
 Ozellikler UdfBelge::ozellikler(QStringView etiket)
 {
     Ozellikler sonuc;
-    ozellikleriTara(etiket, [&](QStringView ad, QStringView ham) {
-        QString deger = ham.toString();
+    udf_ic::ozellikleriTara(etiket, [&](const udf_ic::OzellikYeri &y) {
+        const QStringView ad = y.ad;
+        QString deger = y.ham.toString();
         if (deger.contains(u'&'))
             deger = xmlCoz(deger);
         auto ayni = std::find_if(sonuc.begin(), sonuc.end(),
@@ -283,9 +368,9 @@ namespace udf_ic {
 std::optional<QString> ozellikDegeri(QStringView etiket, QStringView ad)
 {
     std::optional<QStringView> bulunan;
-    ozellikleriTara(etiket, [&](QStringView oAd, QStringView ham) {
-        if (oAd == ad)
-            bulunan = ham;
+    ozellikleriTara(etiket, [&](const OzellikYeri &y) {
+        if (y.ad == ad)
+            bulunan = y.ham;
     });
     if (!bulunan)
         return std::nullopt;
@@ -324,6 +409,16 @@ QString UdfBelge::kapUyarisi() const
 }
 
 UdfBelge UdfBelge::ac(const QByteArray &dosya)
+{
+    try {
+        return oku(dosya);
+    } catch (const std::bad_alloc &) {
+        // One file too big for the memory left is that file's failure.
+        throw UdfHatasi(u"Belgeyi açmaya bellek yetmedi."_s);
+    }
+}
+
+UdfBelge UdfBelge::oku(const QByteArray &dosya)
 {
     const qsizetype n = dosya.size();
     if (n == 0)
@@ -369,7 +464,7 @@ UdfBelge UdfBelge::xmldenKur(const QString &xml, QList<ZipGirdisi> girdiler,
     if (!icerikAcilis.hasMatch())
         throw UdfHatasi(u"UDF içeriğinde metin bölümü (content) yok."_s);
     const qsizetype p = icerikAcilis.capturedEnd();
-    const qsizetype q = xml.indexOf(u"</content>", p);
+    const qsizetype q = icerikSonu(xml, p);
     if (q < 0)
         throw UdfHatasi(u"XML bozuk: metin bölümü kapanmamış."_s);
 

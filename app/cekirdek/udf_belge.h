@@ -33,6 +33,8 @@ enum class JTur { ac, kapa, tek, metin };
 class Jeton {
 public:
     Jeton(QString ham, JTur tur);
+    // With the element name already known (the reader finds it while cutting).
+    Jeton(QString ham, JTur tur, QString ad);
 
     QString ham; // exact source text; tags from "<" to ">"
     JTur tur;
@@ -54,6 +56,8 @@ using JetonRef = std::shared_ptr<Jeton>;
 // One element of the elements section. The root is named "elements" and has a
 // synthetic opening token that is not in the token list.
 struct Dugum {
+    ~Dugum();
+
     QString ad;
     JetonRef acilis;  // the opening token, or the only one of a self-closing element
     JetonRef kapanis; // the same token as acilis when self-closing; null only on the root
@@ -213,6 +217,7 @@ public:
 private:
     UdfBelge() = default;
 
+    static UdfBelge oku(const QByteArray &dosya);
     static UdfBelge xmldenKur(const QString &xml, QList<ZipGirdisi> girdiler,
                               std::optional<QByteArray> dosya);
 

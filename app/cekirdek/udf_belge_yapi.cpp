@@ -1,5 +1,6 @@
 // The block structure over the token list, the runs tied to the plain text,
 // and the read-only queries of the views and the PDF output.
+#include "altyapi/sinirlar.h"
 #include "udf_belge.h"
 #include "udf_belge_ic.h"
 
@@ -62,6 +63,24 @@ std::optional<QByteArray> base64Coz(const QString &deger)
 
 } // namespace
 
+Dugum::~Dugum()
+{
+    // Freed level by level instead of by recursion, so that no nesting, not
+    // even a broken one being thrown away, can use up the stack.
+    std::vector<std::shared_ptr<const Dugum>> bekleyen(cocuklar.begin(), cocuklar.end());
+    cocuklar.clear();
+    while (!bekleyen.empty()) {
+        std::shared_ptr<const Dugum> d = std::move(bekleyen.back());
+        bekleyen.pop_back();
+        if (d.use_count() == 1) {
+            // The last owner: its children move here before it goes.
+            auto &torunlar = const_cast<Dugum &>(*d).cocuklar;
+            bekleyen.insert(bekleyen.end(), torunlar.begin(), torunlar.end());
+            torunlar.clear();
+        }
+    }
+}
+
 QString blokTurAdi(BlokTur tur)
 {
     switch (tur) {
@@ -100,6 +119,9 @@ void UdfBelge::yapiKur()
             if (j->ham.contains(u"startOffset"))
                 ust.obekListesi.append(j);
             acik.push_back(std::move(dugum));
+            if (qsizetype(acik.size()) > sinir::udfDerinlik + 1)
+                throw UdfHatasi(
+                    u"Belgede öğeler çok derin iç içe (sınır %1 düzey)."_s.arg(sinir::udfDerinlik));
             break;
         }
         case JTur::kapa:
@@ -142,6 +164,10 @@ void UdfBelge::ofsetDenetle()
 {
     const qint64 L = m_duzMetin.size();
     qint64 p = 0;
+    // Runs that are not accepted may claim any stretch, all of them the whole
+    // text; together they are shown at most one text's worth, so that a small
+    // file cannot make the text be copied a thousand times.
+    qint64 gosterilecek = L;
     for (const JetonRef &j : std::as_const(m_jetonlar)) {
         if (!j->obekMi())
             continue;
@@ -159,7 +185,8 @@ void UdfBelge::ofsetDenetle()
         m_duzenlenebilir = false;
         m_duzenlemeEngeli = duzensizOfset;
         const qint64 bas = std::clamp<qint64>(s.value_or(p), 0, L);
-        const qint64 boy = std::clamp<qint64>(l.value_or(0), 0, L - bas);
+        const qint64 boy = std::clamp<qint64>(l.value_or(0), 0, std::min(L - bas, gosterilecek));
+        gosterilecek -= boy;
         j->araMetin.clear();
         j->obekMetni = m_duzMetin.mid(bas, boy);
         j->konum = bas;

@@ -8,34 +8,21 @@ namespace mirvane {
 namespace {
 
 struct Eslesme {
-    qsizetype bas; // the white-space character before the name
-    qsizetype son; // one past the closing quote
+    qsizetype bas;   // the white-space character before the name, else the name
+    qsizetype adBas; // the name
+    qsizetype son;   // one past the closing quote
 };
 
-// Every `\sNAME\s*=\s*("…"|'…')` in the tag, left to right, not overlapping.
+// Every occurrence of the attribute, found as the reader finds attributes.
 QList<Eslesme> ozellikYerleri(QStringView etiket, QStringView ad)
 {
     QList<Eslesme> yerler;
-    const qsizetype n = etiket.size();
-    for (qsizetype i = 0; i + 1 + ad.size() <= n; ++i) {
-        if (!udf_ic::xmlBoslugu(etiket[i]) || etiket.mid(i + 1, ad.size()) != ad)
-            continue;
-        qsizetype k = i + 1 + ad.size();
-        while (k < n && udf_ic::xmlBoslugu(etiket[k]))
-            ++k;
-        if (k >= n || etiket[k] != u'=')
-            continue;
-        ++k;
-        while (k < n && udf_ic::xmlBoslugu(etiket[k]))
-            ++k;
-        if (k >= n || (etiket[k] != u'"' && etiket[k] != u'\''))
-            continue;
-        const qsizetype kapanis = etiket.indexOf(etiket[k], k + 1);
-        if (kapanis < 0)
-            continue;
-        yerler.append({i, kapanis + 1});
-        i = kapanis;
-    }
+    udf_ic::ozellikleriTara(etiket, [&](const udf_ic::OzellikYeri &y) {
+        if (y.ad != ad)
+            return;
+        const bool bosluklu = udf_ic::xmlBoslugu(etiket[y.adBasi - 1]);
+        yerler.append({bosluklu ? y.adBasi - 1 : y.adBasi, y.adBasi, y.degerSonu + 1});
+    });
     return yerler;
 }
 
@@ -71,8 +58,11 @@ QString UdfBelge::ozYaz(const QString &etiket, QStringView ad, const std::option
     qsizetype c = 0;
     for (const Eslesme &e : yerler) {
         sonuc += QStringView(etiket).mid(c, e.bas - c);
-        if (deger)
-            sonuc += etiket[e.bas] + ad.toString() + u"=\""_s + *deger + u'"';
+        if (deger) {
+            sonuc += QStringView(etiket).mid(e.bas, e.adBas - e.bas);
+            sonuc += ad;
+            sonuc += u"=\""_s + *deger + u'"';
+        }
         c = e.son;
     }
     sonuc += QStringView(etiket).mid(c);

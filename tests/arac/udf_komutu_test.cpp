@@ -1,6 +1,7 @@
 #include "arac_yardim.h"
 #include "ortak/test_veri.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -117,4 +118,32 @@ TEST(AracPdf, HerBelgeIcinPdfVeSayfaSayisi)
     ASSERT_EQ(yanina.satirlar.size(), 1u);
     EXPECT_EQ(yanina.satirlar[0]["pdf"], klasor.filePath(u"dilekçe.v2.pdf"_s).toStdString());
     EXPECT_TRUE(QFile::exists(klasor.filePath(u"dilekçe.v2.pdf"_s)));
+}
+
+TEST(AracPdf, AyniAdliIkiBelgeBirbirininUzerineYazilmaz)
+{
+    QTemporaryDir klasor;
+    const QString form = mirvane::test::veriYolu(u"udf/arabuluculuk-formu-tablolu.udf"_s);
+    const QString basit = mirvane::test::veriYolu(u"udf/basit.udf"_s);
+    QDir(klasor.path()).mkpath(u"a"_s);
+    QDir(klasor.path()).mkpath(u"b"_s);
+    ASSERT_TRUE(QFile::copy(form, klasor.filePath(u"a/x.udf"_s)));
+    ASSERT_TRUE(QFile::copy(basit, klasor.filePath(u"b/x.udf"_s)));
+    const QString hedef = klasor.filePath(u"D"_s);
+    const AracSonucu s = calistir({u"pdf"_s, klasor.filePath(u"a/x.udf"_s),
+                                   klasor.filePath(u"b/x.udf"_s), u"--klasor"_s, hedef});
+    EXPECT_EQ(s.kod, 0) << s.hataCiktisi.toStdString();
+    ASSERT_EQ(s.satirlar.size(), 2u) << s.cikti.toStdString();
+    EXPECT_EQ(s.satirlar[0]["pdf"], (hedef + u"/x.pdf"_s).toStdString());
+    EXPECT_EQ(anahtarlar(s.satirlar[1]),
+              (std::vector<std::string>{"dosya", "pdf", "sayfa", "not"}));
+    EXPECT_EQ(s.satirlar[1]["pdf"], (hedef + u"/x (2).pdf"_s).toStdString());
+    EXPECT_EQ(s.satirlar[1]["not"], "Bu komutta aynı adlı bir PDF zaten yazıldı; bu belgeninki "
+                                    "x (2).pdf adıyla yazıldı.");
+    // Each file holds its own document.
+    QFile ilk(hedef + u"/x.pdf"_s);
+    QFile ikinci(hedef + u"/x (2).pdf"_s);
+    ASSERT_TRUE(ilk.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ikinci.open(QIODevice::ReadOnly));
+    EXPECT_NE(ilk.readAll(), ikinci.readAll());
 }

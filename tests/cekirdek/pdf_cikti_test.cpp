@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QImage>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -437,4 +438,98 @@ TEST(PdfCikti, YaziTipiYoksaHata)
     YaziTipleri bozuk = yaziTipleri();
     bozuk[u"LiberationSerif-Regular"_s] = "bu bir yazı tipi değil";
     EXPECT_EQ(uret(belge, bozuk).hata, u"Yazı tipi okunamadı: LiberationSerif-Regular"_s);
+}
+
+TEST(PdfCikti, ParcaParcaDizilenSayfalarKesintisizAkar)
+{
+    // Several pieces of some fifty pages: at every seam the next page goes on
+    // where the one before stopped, and it is as full as the others.
+    QList<std::pair<QString, QString>> satirlar;
+    for (int i = 1; i <= 4000; ++i)
+        satirlar.append({u"Satır %1 metni biraz uzunca olsun diye yazıldı."_s.arg(i), {}});
+    const Uretilen u = uret(UdfBelge::ac(paragraflar(satirlar)));
+    ASSERT_EQ(u.hata, QString());
+    OkunanPdf pdf(u.pdf.bayt);
+    ASSERT_GT(pdf.sayfaSayisi(), 110);
+    EXPECT_EQ(u.pdf.sayfaSayisi, pdf.sayfaSayisi());
+    static const QRegularExpression sayi(u"Satır (\\d+) "_s);
+    int beklenen = 1;
+    int ilkSayfadaki = 0;
+    for (int s = 0; s < pdf.sayfaSayisi(); ++s) {
+        int sayfadaki = 0;
+        const QString metin = pdf.metin(s);
+        for (auto it = sayi.globalMatch(metin); it.hasNext(); ++beklenen, ++sayfadaki)
+            ASSERT_EQ(it.next().captured(1).toInt(), beklenen) << "sayfa " << s;
+        if (s == 0) {
+            ilkSayfadaki = sayfadaki;
+        } else if (s + 1 < pdf.sayfaSayisi()) {
+            EXPECT_EQ(sayfadaki, ilkSayfadaki) << "sayfa " << s;
+        }
+        // Every page's first line sits where the second page's does (the
+        // first page starts with its paragraph's room above).
+        if (s > 1) {
+            EXPECT_NEAR(pdf.kutu(s, u"Satır"_s).top(), pdf.kutu(1, u"Satır"_s).top(), 0.5)
+                << "sayfa " << s;
+        }
+    }
+    EXPECT_EQ(beklenen, 4001);
+}
+
+TEST(PdfCikti, SinirlarHemenReddedilir)
+{
+    const auto tablo = [](int sutun, int bosSatir) {
+        return udfXml(u"a\n"_s, u"<table><row>"_s + u"<cell/>"_s.repeated(sutun) + u"</row>"_s +
+                                    u"<row/>"_s.repeated(bosSatir) + u"</table>"_s);
+    };
+    QString bosParagraflar = u"<paragraph/>"_s.repeated(150'000);
+    const struct {
+        const char *ad;
+        QByteArray belge;
+        QString mesaj;
+    } durumlar[] = {
+        {"800 hücrelik satır ve 800 boş satır", tablo(800, 800),
+         u"Belgedeki bir tablo PDF için çok geniş (sınır 64 sütun)."_s},
+        {"100.000 hücrelik satır", tablo(100'000, 0),
+         u"Belgedeki bir tablo PDF için çok geniş (sınır 64 sütun)."_s},
+        {"64 sütun, 400 satır", tablo(64, 400),
+         u"Belgedeki tablolar PDF için çok büyük (sınır 20.000 hücre)."_s},
+        {"150.000 boş paragraf", udfXml(u"a\n"_s, bosParagraflar),
+         u"Belge PDF için çok uzun (sınır 2000 sayfa)."_s},
+    };
+    for (const auto &d : durumlar)
+        EXPECT_EQ(uret(UdfBelge::ac(d.belge)).hata, d.mesaj) << d.ad;
+    EXPECT_EQ(uret(UdfBelge::ac(tablo(64, 300))).hata, QString());
+}
+
+TEST(PdfCikti, BuyukTaramaCizildigiCozunurlukteSayfayaGirer)
+{
+    // A 600-dpi A4 scan in colour: decoded whole it passes the 128 MB that Qt
+    // lets one image take.
+    QImage tarama(4960, 7016, QImage::Format_RGB888);
+    tarama.fill(Qt::white);
+    {
+        QPainter kalem(&tarama);
+        for (int y = 200; y < 6800; y += 120)
+            kalem.fillRect(300, y, 4300, 40, Qt::black);
+    }
+    QByteArray png;
+    QBuffer tampon(&png);
+    tampon.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(tarama.save(&tampon, "PNG"));
+    const QString govde =
+        u"<paragraph><image imageData=\"%1\" width=\"480\" height=\"680\" "
+        u"startOffset=\"0\" length=\"1\"/></paragraph>"_s.arg(QString::fromLatin1(png.toBase64()));
+    const Uretilen u = uret(UdfBelge::ac(udfXml(u" "_s, govde)));
+    ASSERT_EQ(u.hata, QString());
+    // The picture weighs a piece of its own: the empty line after it still
+    // goes on the same page.
+    EXPECT_EQ(u.pdf.sayfaSayisi, 1);
+    OkunanPdf pdf(u.pdf.bayt);
+    const QStringList satirlar =
+        pdf.calistir(u"pdfimages"_s, {u"-list"_s}).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(satirlar.size(), 3) << satirlar.join(u'\n').toStdString();
+    const QStringList alanlar = satirlar[2].simplified().split(u' ');
+    // Drawn 480 points wide at 300 dpi: 2000 pixels.
+    EXPECT_NEAR(alanlar[3].toInt(), 2000, 2);
+    EXPECT_NEAR(alanlar[12].toDouble(), 300, 1);
 }

@@ -87,13 +87,13 @@ TEST(UdfOkuma, TamSinirdakiDosyaKabulEdilir)
 
 TEST(UdfOkuma, AcildigindaDevlesenZipReddedilir)
 {
-    // Half a megabyte that inflates past the 512 MiB that reading allows.
+    // A small file that inflates past the 64 MiB that a UDF may hold.
     const QByteArray bomba = ZipArsivi::yaz(
-        {{u"content.xml"_s, belgeXml(u"a"_s)}, {u"dolgu"_s, QByteArray(513 << 20, '\0')}});
-    ASSERT_LT(bomba.size(), UdfBelge::enBuyukBoyut);
+        {{u"content.xml"_s, belgeXml(u"a"_s)}, {u"dolgu"_s, QByteArray(65 << 20, '\0')}});
+    ASSERT_LT(bomba.size(), 1 << 20);
     const QString mesaj = hataMesaji(bomba);
     EXPECT_TRUE(mesaj.startsWith(u"Zip arşivi bozuk ya da yarım: "_s)) << mesaj.toStdString();
-    EXPECT_TRUE(mesaj.contains(u"512 MB"_s)) << mesaj.toStdString();
+    EXPECT_TRUE(mesaj.contains(u"64 MB"_s)) << mesaj.toStdString();
 }
 
 TEST(UdfOkuma, XmlDuzeyindeRedler)
@@ -259,4 +259,77 @@ TEST(UdfOkuma, BozukUtf8DegistirmeKarakteriOlur)
     dosya.replace("a_b", "a\xff\xfe"
                          "b");
     EXPECT_EQ(UdfBelge::ac(dosya).duzMetin(), u"a\uFFFD\uFFFDb"_s);
+}
+
+TEST(UdfOkuma, EtiketlerKuralaUygunOlmali)
+{
+    // The writer rewrites attributes where the reader sees them; a tag in which
+    // the two could see different ones is refused as not well-formed.
+    const QString bitisik = u"XML bozuk: <content> etiketinde öznitelikler boşlukla ayrılmamış."_s;
+    const QString okunamiyor = u"XML bozuk: <content> etiketinde öznitelikler okunamıyor."_s;
+    const struct {
+        const char *ad;
+        QString etiket;
+        QString mesaj;
+    } durumlar[] = {
+        {"tırnaktan hemen sonra", u"<content length=\"2\"startOffset=\"0\"/>"_s, bitisik},
+        {"tek tırnaktan hemen sonra", u"<content length='2'startOffset='0'/>"_s, bitisik},
+        {"eğik çizgiden sonra", u"<content length=\"2\"/startOffset=\"0\"/>"_s, okunamiyor},
+        {"addan hemen sonra", u"<content/startOffset=\"0\" length=\"2\"/>"_s, okunamiyor},
+        {"rakamdan sonra", u"<content length=\"2\" 9startOffset=\"0\"/>"_s, okunamiyor},
+        {"dikey çizgiden sonra", u"<content length=\"2\" |startOffset=\"0\"/>"_s, okunamiyor},
+        {"tırnaksız değer", u"<content a=1 startOffset=\"0\" length=\"2\"/>"_s, okunamiyor},
+        {"değersiz ad", u"<content bold startOffset=\"0\" length=\"2\"/>"_s, okunamiyor},
+        {"değerden sonra eşittir", u"<content bold=\"true\"=\"1\" startOffset=\"0\"/>"_s,
+         okunamiyor},
+        {"adsız etiket", u"<>"_s, u"XML bozuk: etiketin adı geçersiz: <>."_s},
+        {"rakamla başlayan ad", u"<1abc startOffset=\"0\"/>"_s,
+         u"XML bozuk: etiketin adı geçersiz: <1abc startOffset=\"0\"/>."_s},
+        {"öznitelikli kapanış", u"<paragraph></paragraph a=\"1\">"_s,
+         u"XML bozuk: kapanış etiketi bozuk: </paragraph a=\"1\">."_s},
+        {"uzun etiket kısaltılır", u"<9"_s + QString(60, u'x') + u">"_s,
+         u"XML bozuk: etiketin adı geçersiz: <9"_s + QString(38, u'x') + u"…."_s},
+        {"boşluklu ve tek tırnaklı doğru etiket",
+         u"<paragraph>< content  startOffset = '0'\tlength=\"2\" /></ paragraph >"_s,
+         u"(hata yok)"_s},
+    };
+    for (const auto &d : durumlar) {
+        const QString govde = d.etiket.startsWith(u"<content")
+                                  ? u"<paragraph>"_s + d.etiket + u"</paragraph>"_s
+                                  : d.etiket;
+        EXPECT_EQ(hataMesaji(belgeXml(u"a\n"_s, govde)), d.mesaj) << d.ad;
+    }
+}
+
+TEST(UdfOkuma, MetinBolumununSonuCdataDisindaAranir)
+{
+    // The plain text may hold "</content>": inside CDATA it ends nothing.
+    const UdfBelge b = UdfBelge::ac(belgeXml(u"<![CDATA[a</content>b]]><![CDATA[\n]]>"_s));
+    EXPECT_EQ(b.duzMetin(), u"a</content>b\n"_s);
+    EXPECT_EQ(hataMesaji(belgeXml(u"<![CDATA[a</content>"_s)), u"XML bozuk: CDATA kapanmamış."_s);
+}
+
+TEST(UdfOkuma, VekilKodNoktasiBasvurusuMetindeKalir)
+{
+    // A lone surrogate is no character and could not be written back.
+    const UdfBelge b = UdfBelge::ac(belgeXml(u"a&#xD800;&#56320;b"_s));
+    EXPECT_EQ(b.duzMetin(), u"a&#xD800;&#56320;b"_s);
+}
+
+TEST(UdfOkuma, FazlaEtiketHemenReddedilir)
+{
+    const QString cok = u"Belgede çok fazla öğe var (sınır 500.000 etiket)."_s;
+    QString govde;
+    govde.reserve(5 * 500'001);
+    for (int i = 0; i < 500'001; ++i)
+        govde += u"<a/>"_s;
+    EXPECT_EQ(hataMesaji(belgeXml(u"a"_s, govde)), cok);
+    govde.chop(4);
+    EXPECT_EQ(hataMesaji(belgeXml(u"a"_s, govde)), u"(hata yok)"_s);
+
+    // 25 MB of text inside a small container: the container may unpack to 64 MB.
+    const QByteArray kucuk =
+        ZipArsivi::yaz({{u"content.xml"_s, belgeXml(u"a"_s, govde + govde + u"<a/>"_s)}});
+    ASSERT_LT(kucuk.size(), 1 << 20);
+    EXPECT_EQ(hataMesaji(kucuk), cok);
 }

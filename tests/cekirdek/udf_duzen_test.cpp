@@ -567,3 +567,39 @@ TEST(UdfDuzen, DuzenDurumunaDonusBelgeyiGeriGetirir)
     EXPECT_FALSE(b.contentXml().contains(silinen));
     EXPECT_FALSE(b.imzali() && UdfBelge::ac(b.yaz()).imzali());
 }
+
+TEST(UdfDuzen, DuzenlenenBelgeYazildigiGibiOkunur)
+{
+    // Attributes in every spelling the reader takes: the writer finds them
+    // where the reader does, so moved runs keep one offset each.
+    const QString govde =
+        u"<paragraph><content startOffset=\"0\" length=\"3\"/></paragraph>"
+        u"<paragraph>< content\tlength = '3'  startOffset='3' family=\"a startOffset='9'\" />"
+        u"</paragraph>"
+        u"<paragraph><content startOffset=\"6\" length=\"3\" startOffset=\"6\"/></paragraph>"_s;
+    const struct {
+        const char *ad;
+        std::function<void(UdfBelge &)> duzenle;
+        QString metinler;
+    } durumlar[] = {
+        {"metin", [](UdfBelge &b) { b.degistir(b.bloklar()[0], u"abXY"_s); }, u"abXY|cd|ef"_s},
+        {"kapanış etiketi yazılır",
+         [](UdfBelge &b) { b.degistir(b.bloklar()[0], u"a</content>b"_s); },
+         u"a</content>b|cd|ef"_s},
+        {"yeni paragraf", [](UdfBelge &b) { b.ekle(b.bloklar()[0], u"yeni"_s); },
+         u"ab|yeni|cd|ef"_s},
+        {"silme", [](UdfBelge &b) { b.sil(b.bloklar()[0]); }, u"cd|ef"_s},
+        {"biçim", [](UdfBelge &b) { b.bicimle(b.bloklar()[1], u"bold"_s, true); }, u"ab|cd|ef"_s},
+    };
+    for (const auto &d : durumlar) {
+        UdfBelge b = UdfBelge::ac(udfXml(u"ab\ncd\nef\n"_s, govde));
+        ASSERT_TRUE(b.duzenlenebilir()) << d.ad;
+        d.duzenle(b);
+        EXPECT_EQ(blokMetinleri(b), d.metinler) << d.ad;
+        yenidenOku(b);
+        // The family value that looks like an attribute is left as it was.
+        EXPECT_TRUE(QString::fromUtf8(girdi(b.yaz(), u"content.xml"_s))
+                        .contains(u"family=\"a startOffset='9'\""_s))
+            << d.ad;
+    }
+}

@@ -347,3 +347,53 @@ TEST(UdfYapi, GercekBelgelerinYapisi)
     ASSERT_NE(tablo, form.bloklar().cend());
     EXPECT_EQ(form.tabloHucreleri(*tablo).size(), 2);
 }
+
+TEST(UdfYapi, DerinIcIceGecmeSinirlidir)
+{
+    const QString derin = u"Belgede öğeler çok derin iç içe (sınır 256 düzey)."_s;
+    const QString acilis = u"<a>"_s.repeated(150'000);
+    const QString kapanis = u"</a>"_s.repeated(150'000);
+    EXPECT_EQ(test::hataMetni([&] { UdfBelge::ac(udfXml(u"a"_s, acilis + kapanis)); }), derin);
+    EXPECT_EQ(test::hataMetni([&] { UdfBelge::ac(udfXml(u"a"_s, acilis)); }), derin);
+    // At the limit the document still opens.
+    const QString sinirda = u"<a>"_s.repeated(255) + u"<paragraph/>"_s + u"</a>"_s.repeated(255);
+    EXPECT_EQ(test::hataMetni([&] { UdfBelge::ac(udfXml(u"a"_s, sinirda)); }), u"(hata yok)"_s);
+}
+
+TEST(UdfYapi, DerinAgacOzyinelemesizSilinir)
+{
+    // Far deeper than any stack would take one call per level.
+    auto kok = std::make_shared<Dugum>();
+    Dugum *son = kok.get();
+    for (int i = 0; i < 1'000'000; ++i) {
+        auto cocuk = std::make_shared<Dugum>();
+        Dugum *sonraki = cocuk.get();
+        son->cocuklar.append(std::move(cocuk));
+        son = sonraki;
+    }
+    // A node someone else still holds outlives the tree, with its own children.
+    auto tutulan = std::make_shared<Dugum>();
+    tutulan->cocuklar.append(std::make_shared<Dugum>());
+    son->cocuklar.append(tutulan);
+    kok.reset();
+    EXPECT_EQ(tutulan.use_count(), 1);
+    EXPECT_EQ(tutulan->cocuklar.size(), 1);
+}
+
+TEST(UdfYapi, UstUsteObeklerMetniCogaltmaz)
+{
+    // A thousand runs that each claim the whole text: shown, but together no
+    // more than the text's own length once more.
+    const QString metin = QString(u"ab\n"_s).repeated(100'000);
+    const QString obekler = obekEtiketi(0, int(metin.size())).repeated(1000);
+    const UdfBelge b = UdfBelge::ac(udfXml(metin, u"<paragraph>"_s + obekler + u"</paragraph>"_s));
+    EXPECT_FALSE(b.duzenlenebilir());
+    qsizetype toplam = 0;
+    for (const JetonRef &j : b.jetonlar())
+        toplam += j->obekMetni.size();
+    EXPECT_EQ(toplam, 2 * metin.size());
+    // The body starts with a line feed, then the paragraph's opening tag.
+    EXPECT_EQ(b.jetonlar()[2]->obekMetni, metin);
+    EXPECT_EQ(b.jetonlar()[3]->obekMetni, metin);
+    EXPECT_TRUE(b.jetonlar()[4]->obekMetni.isEmpty());
+}
