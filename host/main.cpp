@@ -2,6 +2,7 @@
 // line to the application library.
 #include "main.h"
 
+#include "altyapi/qt_iletileri.h"
 #include "pencere_platform.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 int main(int argc, char *argv[])
 {
     mirvane::host::konsoluBagla();
+    mirvane::qtIletileriniSustur();
     QApplication uygulama(argc, argv);
 
     QStringList argumanlar = QCoreApplication::arguments();
