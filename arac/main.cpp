@@ -1,5 +1,6 @@
 // mirvane-arac: the libraries from the command line, for batches and scripts.
 // Only dispatching lives here; each subcommand is a thin file over a library.
+#include "altyapi/qt_iletileri.h"
 #include "komutlar.h"
 
 #include <QCoreApplication>
@@ -49,14 +50,15 @@ constexpr AltKomut altKomutlar[] = {
      mirvane::arac::kartKomutu},
 };
 
-// Fonts need QGuiApplication; without a display it runs on the offscreen platform.
+// Fonts need QGuiApplication, but the tool draws nothing: it always runs on
+// the offscreen platform, so a display named in the environment that is not
+// there (QT_QPA_PLATFORM=xcb without X) cannot stop it.
 std::unique_ptr<QCoreApplication> uygulamaKur(int &argc, char *argv[])
 {
     for (const AltKomut &komut : std::span(altKomutlar)) {
         if (argc > 1 && komut.yaziTipleri && std::strcmp(argv[1], komut.ad) == 0) {
 #ifndef Q_OS_WIN
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
+            qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
             return std::make_unique<QGuiApplication>(argc, argv);
         }
@@ -80,6 +82,8 @@ void kullanimYaz(std::ostream &akis)
 
 int main(int argc, char *argv[])
 {
+    // Standard error carries only the tool's own words.
+    mirvane::qtIletileriniSustur();
     const std::unique_ptr<QCoreApplication> uygulama = uygulamaKur(argc, argv);
     QStringList argumanlar = QCoreApplication::arguments();
     argumanlar.removeFirst();

@@ -2,6 +2,7 @@
 // line to the application library, or to the Mirvane already running.
 #include "main.h"
 
+#include "altyapi/qt_iletileri.h"
 #include "pencere_platform.h"
 #include "tek_ornek.h"
 
@@ -10,6 +11,7 @@
 int main(int argc, char *argv[])
 {
     mirvane::host::konsoluBagla();
+    mirvane::qtIletileriniSustur();
     QApplication uygulama(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("mirvane"));
 

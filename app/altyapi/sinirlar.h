@@ -38,4 +38,29 @@ constexpr qsizetype pdfHucre = 20'000;
 constexpr qint64 pdfGorselPiksel = 150'000'000;
 constexpr double pdfGorselDpi = 300;
 
+// Reading any file from disk: a larger one is refused before a byte is read.
+constexpr qint64 dosyaOkuma = 256 * MiB;
+
+// One ZIP member that a preview extractor inflates (a 25 MB document's XML
+// stays far below it).
+constexpr qint64 zipGirdisi = 64 * MiB;
+
+// Preview text: the first characters shown (UTF-16 units); the notice says
+// that the rest is left out.
+constexpr qsizetype onizlemeMetni = 2000000;
+// Archive rows the file view lays out; the rest are counted in one line.
+constexpr qsizetype listeSatiri = 1000;
+// Input an extractor works on whole (RTF, HTML, mail; the binary scan of old
+// Office files reads no further).
+constexpr qint64 cikarilanMetin = 32 * MiB;
+// JSON is recognised, parsed and re-indented up to this size; a larger file
+// is shown as raw text. Deeper nesting is no JSON a person wrote.
+constexpr qint64 json = 16 * MiB;
+constexpr int jsonDerinligi = 512;
+
+// TIFF pages: at most this many, and at most this many decoded pixels in all
+// (an A4 page scanned at 300 dpi is 8.7 million, at 600 dpi 35 million).
+constexpr int tiffSayfasi = 50;
+constexpr qint64 tiffPikselleri = 120LL * 1000 * 1000;
+
 } // namespace mirvane::sinir

@@ -1,5 +1,9 @@
 #include "zip_arsivi.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <zip.h>
 
@@ -18,11 +22,62 @@ struct ZipDosyaKapat {
 };
 using ZipDosyaTutucu = std::unique_ptr<zip_file_t, ZipDosyaKapat>;
 
+// libzip's codes in Turkish; its own texts are English.
+QString hataMetni(int kod)
+{
+    switch (kod) {
+    case ZIP_ER_MULTIDISK:
+        return u"çok parçalı zip arşivleri desteklenmiyor"_s;
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL:
+        return u"arşivde konum hatası"_s;
+    case ZIP_ER_READ:
+        return u"okuma hatası"_s;
+    case ZIP_ER_WRITE:
+        return u"yazma hatası"_s;
+    case ZIP_ER_CRC:
+        return u"CRC denetimi tutmadı (veri bozuk)"_s;
+    case ZIP_ER_NOENT:
+        return u"böyle bir girdi yok"_s;
+    case ZIP_ER_EXISTS:
+        return u"aynı adla girdi zaten var"_s;
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return u"sıkıştırılmış veri bozuk"_s;
+    case ZIP_ER_MEMORY:
+        return u"bellek yetmedi"_s;
+    case ZIP_ER_COMPNOTSUPP:
+        return u"sıkıştırma yöntemi desteklenmiyor"_s;
+    case ZIP_ER_EOF:
+        return u"veri beklenenden önce bitiyor"_s;
+    case ZIP_ER_INVAL:
+        return u"geçersiz değer"_s;
+    case ZIP_ER_NOZIP:
+        return u"zip arşivi değil"_s;
+    case ZIP_ER_INCONS:
+        return u"zip arşivi tutarsız"_s;
+    case ZIP_ER_ENCRNOTSUPP:
+        return u"şifreleme yöntemi desteklenmiyor"_s;
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return u"girdi parolayla şifrelenmiş"_s;
+    case ZIP_ER_OPNOTSUPP:
+        return u"işlem desteklenmiyor"_s;
+    default:
+        return u"zip hatası (kod %1)"_s.arg(kod);
+    }
+}
+
 [[noreturn]] void hataAt(zip_error_t *hata)
 {
-    QString metin = QString::fromUtf8(zip_error_strerror(hata));
+    QString metin = hataMetni(zip_error_code_zip(hata));
     zip_error_fini(hata);
     throw ZipHatasi(metin);
+}
+
+QString arsivHatasi(zip_t *z)
+{
+    return hataMetni(zip_error_code_zip(zip_get_error(z)));
 }
 
 ZipTutucu okumayaAc(const QByteArray &arsiv)
@@ -49,13 +104,57 @@ QString girdiAdi(zip_t *z, zip_uint64_t i)
 {
     const char *ad = zip_get_name(z, i, ZIP_FL_ENC_GUESS);
     if (!ad)
-        throw ZipHatasi(QString::fromUtf8(zip_strerror(z)));
+        throw ZipHatasi(arsivHatasi(z));
     return QString::fromUtf8(ad);
 }
 
 QString sinirMetni(qint64 sinir)
 {
-    return u"içindeki dosyalar açıldığında %1 MB sınırını aşıyor"_s.arg(sinir / (1024 * 1024));
+    return u"içindeki dosyalar açıldığında %1 MB sınırını aşıyor"_s.arg(sinir / sinir::MiB);
+}
+
+// The entry's uncompressed size as the archive states it; -1 when unstated.
+qint64 bildirilenBoyut(zip_t *z, zip_uint64_t i)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, i, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+        return static_cast<qint64>(std::min<zip_uint64_t>(st.size, INT64_MAX));
+    return -1;
+}
+
+// Entry i inflated into one buffer, sized by the stated size and grown only
+// when that lies; more than `kalan` bytes throws `asim`.
+QByteArray ac(zip_t *z, zip_uint64_t i, qint64 kalan, const QString &asim)
+{
+    const qint64 bildirilen = bildirilenBoyut(z, i);
+    if (bildirilen > kalan)
+        throw ZipHatasi(asim);
+    ZipDosyaTutucu dosya(zip_fopen_index(z, i, 0));
+    if (!dosya)
+        throw ZipHatasi(arsivHatasi(z));
+    // One byte beyond the stated size shows at once whether it lied.
+    QByteArray veri(std::max<qint64>(bildirilen, 0) + 1, Qt::Uninitialized);
+    qint64 n = 0;
+    for (;;) {
+        if (n == veri.size()) {
+            if (n > kalan)
+                throw ZipHatasi(asim);
+            veri.resize(std::min(kalan + 1, n * 2 + 64 * 1024));
+        }
+        const zip_int64_t okunan =
+            zip_fread(dosya.get(), veri.data() + n, static_cast<zip_uint64_t>(veri.size() - n));
+        if (okunan < 0)
+            throw ZipHatasi(hataMetni(zip_error_code_zip(zip_file_get_error(dosya.get()))));
+        if (okunan == 0)
+            break;
+        n += okunan;
+    }
+    if (n > kalan)
+        throw ZipHatasi(asim);
+    veri.truncate(n);
+    veri.squeeze();
+    return veri;
 }
 
 } // namespace
@@ -70,10 +169,7 @@ QList<ZipListeOgesi> ZipArsivi::listele(const QByteArray &arsiv)
         ZipListeOgesi oge;
         oge.ad = girdiAdi(z.get(), i);
         oge.klasor = oge.ad.endsWith(u'/');
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(z.get(), i, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            oge.boyut = static_cast<qint64>(st.size);
+        oge.boyut = std::max<qint64>(bildirilenBoyut(z.get(), i), 0);
         liste.append(std::move(oge));
     }
     return liste;
@@ -88,13 +184,9 @@ QList<ZipGirdisi> ZipArsivi::oku(const QByteArray &arsiv, qint64 sinir)
     // the running count below still holds when the stated sizes lie.
     qint64 bildirilen = 0;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(sayi); ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(z.get(), i, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
-            bildirilen += static_cast<qint64>(qMin<zip_uint64_t>(st.size, sinir + 1));
-            if (bildirilen > sinir)
-                throw ZipHatasi(sinirMetni(sinir));
-        }
+        bildirilen += std::min(std::max<qint64>(bildirilenBoyut(z.get(), i), 0), sinir + 1);
+        if (bildirilen > sinir)
+            throw ZipHatasi(sinirMetni(sinir));
     }
 
     QList<ZipGirdisi> girdiler;
@@ -104,24 +196,43 @@ QList<ZipGirdisi> ZipArsivi::oku(const QByteArray &arsiv, qint64 sinir)
         girdi.ad = girdiAdi(z.get(), i);
         if (girdi.ad.endsWith(u'/'))
             continue;
-        ZipDosyaTutucu dosya(zip_fopen_index(z.get(), i, 0));
-        if (!dosya)
-            throw ZipHatasi(QString::fromUtf8(zip_strerror(z.get())));
-        char parca[64 * 1024];
-        for (;;) {
-            const zip_int64_t okunan = zip_fread(dosya.get(), parca, sizeof parca);
-            if (okunan < 0)
-                throw ZipHatasi(QString::fromUtf8(zip_file_strerror(dosya.get())));
-            if (okunan == 0)
-                break;
-            toplam += okunan;
-            if (toplam > sinir)
-                throw ZipHatasi(sinirMetni(sinir));
-            girdi.veri.append(parca, static_cast<qsizetype>(okunan));
-        }
+        girdi.veri = ac(z.get(), i, sinir - toplam, sinirMetni(sinir));
+        toplam += girdi.veri.size();
         girdiler.append(std::move(girdi));
     }
     return girdiler;
+}
+
+std::optional<QByteArray> ZipArsivi::girdi(const QByteArray &arsiv, const QString &ad, qint64 sinir)
+{
+    ZipTutucu z = okumayaAc(arsiv);
+    // The last entry of the name, as a map of the archive would keep it.
+    const zip_int64_t sayi = zip_get_num_entries(z.get(), 0);
+    zip_int64_t bulunan = -1;
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(sayi); ++i) {
+        if (girdiAdi(z.get(), i) == ad)
+            bulunan = static_cast<zip_int64_t>(i);
+    }
+    if (bulunan < 0 || ad.endsWith(u'/'))
+        return std::nullopt;
+    return ac(z.get(), static_cast<zip_uint64_t>(bulunan), sinir,
+              u"%1 açıldığında %2 MB sınırını aşıyor"_s.arg(ad).arg(sinir / sinir::MiB));
+}
+
+QList<ZipGirdisi> ZipArsivi::tekAdli(QList<ZipGirdisi> girdiler)
+{
+    QHash<QString, qsizetype> yer;
+    QList<ZipGirdisi> sonuc;
+    for (ZipGirdisi &g : girdiler) {
+        const auto it = yer.constFind(g.ad);
+        if (it != yer.cend()) {
+            sonuc[*it].veri = std::move(g.veri);
+        } else {
+            yer.insert(g.ad, sonuc.size());
+            sonuc.append(std::move(g));
+        }
+    }
+    return sonuc;
 }
 
 QByteArray ZipArsivi::yaz(const QList<ZipGirdisi> &girdiler)
@@ -157,26 +268,26 @@ QByteArray ZipArsivi::yaz(const QList<ZipGirdisi> &girdiler)
         if (no < 0) {
             if (veri)
                 zip_source_free(veri);
-            throw ZipHatasi(QString::fromUtf8(zip_strerror(z)));
+            throw ZipHatasi(arsivHatasi(z));
         }
         const auto i = static_cast<zip_uint64_t>(no);
         zip_set_file_compression(z, i, ZIP_CM_DEFLATE, 0);
         zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, 0100644u << 16);
     }
     if (zip_close(z) < 0)
-        throw ZipHatasi(QString::fromUtf8(zip_strerror(z)));
+        throw ZipHatasi(arsivHatasi(z));
     arsiv.release(); // closed and freed by zip_close
 
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_source_open(kaynak) < 0 || zip_source_stat(kaynak, &st) < 0)
-        throw ZipHatasi(QString::fromUtf8(zip_error_strerror(zip_source_error(kaynak))));
+        throw ZipHatasi(hataMetni(zip_error_code_zip(zip_source_error(kaynak))));
     QByteArray sonuc(static_cast<qsizetype>(st.size), Qt::Uninitialized);
     const zip_int64_t okunan =
         zip_source_read(kaynak, sonuc.data(), static_cast<zip_uint64_t>(sonuc.size()));
     zip_source_close(kaynak);
     if (okunan != sonuc.size())
-        throw ZipHatasi(QString::fromUtf8(zip_error_strerror(zip_source_error(kaynak))));
+        throw ZipHatasi(hataMetni(zip_error_code_zip(zip_source_error(kaynak))));
     return sonuc;
 }
 

@@ -7,9 +7,12 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace mirvane {
 
-// The reader's own error text (from libzip, or the expansion limit below).
+// The reader's error, in Turkish (libzip's codes are mapped; its English
+// texts never reach a user).
 class ZipHatasi : public Hata {
 public:
     using Hata::Hata;
@@ -38,8 +41,18 @@ public:
     // Throws ZipHatasi. An empty buffer is not an archive.
     static QList<ZipGirdisi> oku(const QByteArray &arsiv, qint64 sinir = acilmaSiniri);
 
+    // The bytes of the file entry of that name (the last one, when the name
+    // repeats), absent when there is none. An entry that would expand beyond
+    // `sinir` is refused before inflating (stated size) or while inflating.
+    static std::optional<QByteArray> girdi(const QByteArray &arsiv, const QString &ad,
+                                           qint64 sinir = sinir::zipGirdisi);
+
     // Every entry's name and stated size without decompressing anything.
     static QList<ZipListeOgesi> listele(const QByteArray &arsiv);
+
+    // One entry per name, in the place of its first occurrence with the bytes
+    // of its last, as a map of the archive would hold them.
+    static QList<ZipGirdisi> tekAdli(QList<ZipGirdisi> girdiler);
 
     // A deflated archive of the entries in the given order, each 0644.
     static QByteArray yaz(const QList<ZipGirdisi> &girdiler);

@@ -1,7 +1,9 @@
 #include "dosya_oku_io.h"
 
 #include "altyapi/hata.h"
+#include "altyapi/sinirlar.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -18,16 +20,86 @@ struct OkumaSonucu {
     QString hata;
 };
 
+// Qt's own error strings are English; the user reads this instead.
+QString neden(QFileDevice::FileError hata)
+{
+    switch (hata) {
+    case QFileDevice::PermissionsError:
+        return u"erişim izni yok"_s;
+    case QFileDevice::ReadError:
+        return u"okuma hatası"_s;
+    case QFileDevice::WriteError:
+        return u"yazma hatası"_s;
+    case QFileDevice::ResourceError:
+        return u"diskte yer ya da sistem kaynağı kalmadı"_s;
+    case QFileDevice::RenameError:
+        return u"yeni dosya eskisinin yerine konamadı"_s;
+    case QFileDevice::OpenError:
+        return u"açılamadı"_s;
+    default:
+        return u"giriş/çıkış hatası"_s;
+    }
+}
+
+QString boyutSiniri()
+{
+    return u"Dosya çok büyük (sınır %1 MB): "_s.arg(sinir::dosyaOkuma / sinir::MiB);
+}
+
+// Why a path that is there cannot be read as a file; empty when it can.
+QString okunamazNedeni(const QFileInfo &bilgi, const QString &yol)
+{
+    if (bilgi.isDir())
+        return u"Bu bir klasör, dosya değil: "_s + yol;
+    if (!bilgi.isFile())
+        return u"Yalnız normal dosyalar açılır (aygıt, boru ya da soket değil): "_s + yol;
+    return {};
+}
+
 OkumaSonucu oku(const QString &yol)
 {
     const QFileInfo bilgi(yol);
-    if (!bilgi.exists() || bilgi.isDir())
+    if (!bilgi.exists()) {
+        // A name that was not UTF-8 reached us with its bad bytes replaced.
+        if (yol.contains(QChar::ReplacementCharacter))
+            return {std::nullopt,
+                    u"Dosya adı geçerli UTF-8 değil; dosya bu adla açılamıyor: "_s + yol};
         return {};
+    }
+    if (QString neden = okunamazNedeni(bilgi, yol); !neden.isEmpty())
+        return {std::nullopt, neden};
+    // The size first: a huge file is refused before any byte is read.
+    if (bilgi.size() > sinir::dosyaOkuma)
+        return {std::nullopt, boyutSiniri() + yol};
+
     QFile dosya(yol);
-    if (!dosya.open(QIODevice::ReadOnly))
-        return {std::nullopt,
-                u"Dosya okunamadı: "_s + yol + u" ("_s + dosya.errorString() + u")"_s};
-    return {dosya.readAll(), {}};
+    auto hata = [&] {
+        return OkumaSonucu{std::nullopt,
+                           u"Dosya okunamadı: "_s + yol + u" ("_s + neden(dosya.error()) + u")"_s};
+    };
+    if (!dosya.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return hata();
+    // One byte beyond the stated size shows a file that grew (or a /proc
+    // file that states none); it is then read on, up to the limit.
+    QByteArray bayt(bilgi.size() + 1, Qt::Uninitialized);
+    qint64 n = 0;
+    for (;;) {
+        if (n == bayt.size()) {
+            if (n > sinir::dosyaOkuma)
+                return {std::nullopt, boyutSiniri() + yol};
+            bayt.resize(std::min<qint64>(sinir::dosyaOkuma + 1, n * 2 + 4096));
+        }
+        const qint64 okunan = dosya.read(bayt.data() + n, bayt.size() - n);
+        if (okunan < 0)
+            return hata();
+        if (okunan == 0)
+            break;
+        n += okunan;
+    }
+    if (n > sinir::dosyaOkuma)
+        return {std::nullopt, boyutSiniri() + yol};
+    bayt.truncate(n);
+    return {std::move(bayt), {}};
 }
 
 std::optional<QByteArray> sonuc(OkumaSonucu okunan)
@@ -64,6 +136,10 @@ QString yazmaHatasi(const QString &yol, const QFileDevice &dosya, bool acildi)
 
 QString yolaYaz(const QString &yol, const QByteArray &baytlar)
 {
+    // Renaming a temporary over a device or a pipe would replace it.
+    const QFileInfo hedef(yol);
+    if (hedef.exists() && !hedef.isDir() && !hedef.isFile())
+        return u"Yalnız normal dosyalara yazılır (aygıt, boru ya da soket değil): "_s + yol;
     // A temporary file beside the target, renamed over it only when whole.
     QSaveFile dosya(yol);
     if (!dosya.open(QIODevice::WriteOnly))

@@ -1,6 +1,7 @@
 // File kind detection: magic numbers first, then containers, then the text.
 #include "dosya_turu.h"
 
+#include "altyapi/sinirlar.h"
 #include "altyapi/zip_arsivi.h"
 #include "dosya_turu_ic.h"
 
@@ -70,6 +71,10 @@ bool cmsMi(QByteArrayView veri)
 
 bool jsonMu(const QByteArray &veri)
 {
+    // Beyond the limit the preview shows JSON as raw text anyway, and a
+    // detection that reads hundreds of megabytes would hold up every caller.
+    if (veri.size() > sinir::json)
+        return false;
     // Strict UTF-8, and a byte-order mark is no JSON white space.
     if (!veri.isValidUtf8() || veri.startsWith("\xEF\xBB\xBF"))
         return false;

@@ -1,5 +1,6 @@
 // Text extractors for plain text, mail, HTML, XML references, RTF and old
 // binary Office files. Tolerant: they pull readable text out, nothing more.
+#include "altyapi/sinirlar.h"
 #include "dosya_turu.h"
 #include "dosya_turu_ic.h"
 
@@ -15,33 +16,12 @@ using namespace Qt::StringLiterals;
 namespace mirvane {
 namespace {
 
-using Degistirici = std::function<QString(const QRegularExpressionMatch &)>;
-
-// Each match replaced by what the function gives for it.
-QString degistir(const QString &metin, const QList<QRegularExpressionMatch> &eslesmeler,
-                 const Degistirici &yerine)
-{
-    if (eslesmeler.isEmpty())
-        return metin;
-    QString sonuc;
-    sonuc.reserve(metin.size());
-    qsizetype c = 0;
-    for (const QRegularExpressionMatch &m : eslesmeler) {
-        sonuc += QStringView(metin).mid(c, m.capturedStart() - c);
-        sonuc += yerine(m);
-        c = m.capturedEnd();
-    }
-    sonuc += QStringView(metin).mid(c);
-    return sonuc;
-}
+using ic::Degistirici;
 
 QString hepsiniDegistir(const QString &metin, const QRegularExpression &desen,
                         const Degistirici &yerine)
 {
-    QList<QRegularExpressionMatch> liste;
-    for (auto it = desen.globalMatch(metin); it.hasNext();)
-        liste.append(it.next());
-    return degistir(metin, liste, yerine);
+    return ic::degistir(metin, desen, {}, yerine);
 }
 
 QString karakter(char32_t kod)
@@ -159,6 +139,9 @@ struct Toplayici {
     QSet<QString> gorulen;
     qsizetype karakterler = 0;
 
+    // The preview shows no more than this; the rest of the file is not scanned.
+    bool dolu() const { return karakterler > sinir::onizlemeMetni; }
+
     void bitir(const QString &ham)
     {
         static const QRegularExpression harfler(u"[A-Za-zÇĞİÖŞÜçğıöşü]{3}"_s);
@@ -172,23 +155,6 @@ struct Toplayici {
         }
     }
 };
-
-// The text up to the end of the last of `sonlar`: no match can end later.
-QStringView kesik(const QRegularExpression &desen, QStringView metin,
-                  std::initializer_list<QStringView> sonlar)
-{
-    const Qt::CaseSensitivity duyarlik =
-        desen.patternOptions().testFlag(QRegularExpression::CaseInsensitiveOption)
-            ? Qt::CaseInsensitive
-            : Qt::CaseSensitive;
-    qsizetype sinir = 0;
-    for (QStringView son : sonlar) {
-        const qsizetype k = metin.lastIndexOf(son, -1, duyarlik);
-        if (k >= 0)
-            sinir = std::max(sinir, k + son.size());
-    }
-    return metin.first(sinir);
-}
 
 } // namespace
 
@@ -233,49 +199,6 @@ QString cp1254(QByteArrayView veri)
     return sonuc;
 }
 
-QList<QRegularExpressionMatch> eslesmeler(const QRegularExpression &desen, QStringView metin,
-                                          std::initializer_list<QStringView> sonlar)
-{
-    QList<QRegularExpressionMatch> sonuc;
-    for (auto it = desen.globalMatch(kesik(desen, metin, sonlar)); it.hasNext();)
-        sonuc.append(it.next());
-    return sonuc;
-}
-
-QList<QRegularExpressionMatch> eslesmeler(QStringView metin,
-                                          std::initializer_list<Secenek> secenekler)
-{
-    struct Aday {
-        const QRegularExpression *desen;
-        QStringView konu;
-        QRegularExpressionMatch eslesme;
-        bool bitti = false;
-    };
-    QList<Aday> adaylar;
-    for (const Secenek &s : secenekler) {
-        adaylar.append({&s.desen, kesik(s.desen, metin, s.sonlar), {}});
-    }
-    QList<QRegularExpressionMatch> sonuc;
-    qsizetype konum = 0;
-    for (;;) {
-        Aday *enErken = nullptr;
-        for (Aday &a : adaylar) {
-            if (!a.bitti && (!a.eslesme.hasMatch() || a.eslesme.capturedStart() < konum)) {
-                a.eslesme = a.desen->match(a.konu, konum);
-                a.bitti = !a.eslesme.hasMatch();
-            }
-            if (!a.bitti &&
-                (!enErken || a.eslesme.capturedStart() < enErken->eslesme.capturedStart()))
-                enErken = &a;
-        }
-        if (!enErken)
-            break;
-        sonuc.append(enErken->eslesme);
-        konum = std::max(enErken->eslesme.capturedEnd(), enErken->eslesme.capturedStart() + 1);
-    }
-    return sonuc;
-}
-
 QString xmlMetin(const QString &metin)
 {
     if (!metin.contains(u'&'))
@@ -303,11 +226,6 @@ QString xmlMetin(const QString &metin)
 QString html(const QString &metin)
 {
     using O = QRegularExpression;
-    // The pattern <(script|style)\b.*?</\1>, one alternative at a time.
-    static const O betik(u"<script\\b.*?</script>"_s,
-                         O::CaseInsensitiveOption | O::DotMatchesEverythingOption);
-    static const O stil(u"<style\\b.*?</style>"_s,
-                        O::CaseInsensitiveOption | O::DotMatchesEverythingOption);
     static const O blokSonu(u"<(br|/p|/div|/h\\d|/li|/tr|/title|/td|/th|/ul|/ol|/table|/section|"
                             u"/article|/header|/footer)\\b[^>]*>"_s,
                             O::CaseInsensitiveOption);
@@ -315,13 +233,20 @@ QString html(const QString &metin)
     static const O etiket(u"<[^>]+>"_s);
     const auto bos = [](const QRegularExpressionMatch &) { return QString(); };
 
-    QString t =
-        degistir(metin, eslesmeler(metin, {{betik, {u"</script>"}}, {stil, {u"</style>"}}}), bos);
-    t = degistir(t, eslesmeler(blokSonu, t, {u">"}),
-                 [](const QRegularExpressionMatch &) { return u"\n"_s; });
-    t = degistir(t, eslesmeler(madde, t, {u">"}),
-                 [](const QRegularExpressionMatch &) { return u"• "_s; });
-    t = degistir(t, eslesmeler(etiket, t, {u">"}), bos);
+    // <(script|style)\b.*?</\1>, found by hand: a script of any length goes.
+    QString t;
+    qsizetype c = 0;
+    ogeleriGez(metin,
+               {{u"<script", OzKurali::kelimeSonu, u"</script>", false, Qt::CaseInsensitive},
+                {u"<style", OzKurali::kelimeSonu, u"</style>", false, Qt::CaseInsensitive}},
+               [&](int, const Oge &o) {
+                   t += QStringView(metin).sliced(c, o.bas - c);
+                   c = o.son;
+               });
+    t += QStringView(metin).sliced(c);
+    t = degistir(t, blokSonu, {u">"}, [](const QRegularExpressionMatch &) { return u"\n"_s; });
+    t = degistir(t, madde, {u">"}, [](const QRegularExpressionMatch &) { return u"• "_s; });
+    t = degistir(t, etiket, {u">"}, bos);
     t.replace(u"&nbsp;"_s, u" "_s);
     return satirlariKirp(xmlMetin(t), true);
 }
@@ -442,8 +367,8 @@ QString oleMetin(const QByteArray &veri)
     static const QString ekHarfler = u"ÇĞİÖŞÜçğıöşüâîû’“”–"_s;
     Toplayici t;
     QString run;
-    const qsizetype n = veri.size();
-    for (qsizetype i = 0; i + 1 < n; i += 2) {
+    const qsizetype n = std::min<qsizetype>(veri.size(), sinir::cikarilanMetin);
+    for (qsizetype i = 0; i + 1 < n && !t.dolu(); i += 2) {
         const char16_t u = char16_t(uchar(veri[i]) | uchar(veri[i + 1]) << 8);
         if ((u >= 32 && u <= 126) || u == 9 || ekHarfler.contains(QChar(u))) {
             run += QChar(u);
@@ -459,7 +384,7 @@ QString oleMetin(const QByteArray &veri)
     if (t.karakterler < 20) {
         auto metinBayti = [](uchar b) { return b == 9 || b == 10 || b == 13 || b >= 32; };
         qsizetype i = 0;
-        while (i < n) {
+        while (i < n && !t.dolu()) {
             if (!metinBayti(uchar(veri[i]))) {
                 ++i;
                 continue;

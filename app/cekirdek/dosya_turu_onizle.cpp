@@ -1,4 +1,5 @@
 // The preview content of a non-UDF file, built by kind.
+#include "altyapi/sinirlar.h"
 #include "altyapi/zip_arsivi.h"
 #include "dosya_turu.h"
 #include "dosya_turu_ic.h"
@@ -14,9 +15,11 @@ using namespace Qt::StringLiterals;
 namespace mirvane {
 namespace {
 
-constexpr int enFazlaTiffSayfasi = 50;
-// Deeper than any real data; the re-encoder recurses once per level.
-constexpr int enFazlaJsonDerinligi = 512;
+constexpr int enFazlaTiffSayfasi = sinir::tiffSayfasi;
+// A page is shown at most this wide or high (an A4 page at 300 dpi fits);
+// the view scales to fit anyway, and a larger page costs seconds. Smooth
+// scaling of such a page alone took two seconds, so it is done fast.
+constexpr int enFazlaSayfaKenari = 3600;
 
 QList<ZipListeOgesi> zipListesi(const QByteArray &veri)
 {
@@ -58,21 +61,37 @@ QStringList eypSatirlari(const QByteArray &veri)
     return satirlar;
 }
 
-// The pages as PNG, at most 50; a page that does not decode is left out.
-QList<QByteArray> tiffSayfalari(const QByteArray &veri, int &sayfaSayisi)
+// The pages as PNG, at most 50 and within the pixel budget; a page that does
+// not decode is left out. `kesildi` tells that the budget ended the list.
+QList<QByteArray> tiffSayfalari(const QByteArray &veri, int &sayfaSayisi, bool &kesildi)
 {
     QBuffer kaynak;
     kaynak.setData(veri);
     kaynak.open(QIODevice::ReadOnly);
     QImageReader okuyucu(&kaynak, "tiff");
+    // A colour page of a 600-dpi scan is 140 MB decoded; the budget below
+    // bounds the total.
+    okuyucu.setAllocationLimit(256);
     sayfaSayisi = std::max(0, okuyucu.imageCount());
     QList<QByteArray> sayfalar;
+    qint64 kalanPiksel = sinir::tiffPikselleri;
+    kesildi = false;
     for (int i = 0; i < std::min(sayfaSayisi, enFazlaTiffSayfasi); ++i) {
         if (!okuyucu.jumpToImage(i))
             continue;
-        const QImage sayfa = okuyucu.read();
+        const QSize boyut = okuyucu.size();
+        const qint64 piksel = boyut.isValid() ? qint64(boyut.width()) * boyut.height() : 0;
+        if (piksel > kalanPiksel) {
+            kesildi = true;
+            break;
+        }
+        kalanPiksel -= piksel;
+        QImage sayfa = okuyucu.read();
         if (sayfa.isNull())
             continue;
+        if (sayfa.width() > enFazlaSayfaKenari || sayfa.height() > enFazlaSayfaKenari)
+            sayfa = sayfa.scaled(enFazlaSayfaKenari, enFazlaSayfaKenari, Qt::KeepAspectRatio,
+                                 Qt::FastTransformation);
         QByteArray png;
         QBuffer hedef(&png);
         hedef.open(QIODevice::WriteOnly);
@@ -80,29 +99,90 @@ QList<QByteArray> tiffSayfalari(const QByteArray &veri, int &sayfaSayisi)
             sayfalar.append(png);
     }
     if (sayfalar.isEmpty())
-        throw ic::OnizlemeHatasi(u"TIFF çözülemedi"_s);
+        throw ic::OnizlemeHatasi(kesildi ? u"TIFF sayfaları önizleme için çok büyük"_s
+                                         : u"TIFF çözülemedi"_s);
     return sayfalar;
 }
 
-struct DerinJson {};
+// Counts nesting only; refusing at the limit keeps the re-encoder, which
+// recurses once per level, off a deep stack.
+struct DerinlikOlcer : nlohmann::json_sax<nlohmann::ordered_json> {
+    int derinlik = 0;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t &) override { return true; }
+    bool string(string_t &) override { return true; }
+    bool binary(binary_t &) override { return true; }
+    bool start_object(std::size_t) override { return ++derinlik <= sinir::jsonDerinligi; }
+    bool key(string_t &) override { return true; }
+    bool end_object() override { return --derinlik, true; }
+    bool start_array(std::size_t) override { return ++derinlik <= sinir::jsonDerinligi; }
+    bool end_array() override { return --derinlik, true; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override
+    {
+        return false;
+    }
+};
 
 // The text re-indented with two spaces, keys in their order; absent when it
-// is no JSON (or nests deeper than any real data).
+// is no JSON (or nests deeper than any real data). The depth is measured in
+// a pass of its own: a parser callback made arrays of objects quadratic.
 std::optional<QString> girintiliJson(const QString &metin)
 {
     using Json = nlohmann::ordered_json;
-    const Json::parser_callback_t derinlik = [](int d, Json::parse_event_t, Json &) {
-        if (d > enFazlaJsonDerinligi)
-            throw DerinJson{};
-        return true;
-    };
+    const std::string utf8 = metin.toStdString();
+    DerinlikOlcer olcer;
+    if (!Json::sax_parse(utf8, &olcer))
+        return std::nullopt;
     try {
-        const Json kok = Json::parse(metin.toStdString(), derinlik);
+        const Json kok = Json::parse(utf8);
         return QString::fromStdString(kok.dump(2, ' ', false, Json::error_handler_t::replace));
     } catch (const Json::exception &) {
-    } catch (const DerinJson &) {
     }
     return std::nullopt;
+}
+
+// The start of a text file, decoded as metinCoz decodes the whole file, from
+// just enough bytes for the characters that are shown.
+QString metinBasi(const QByteArray &veri)
+{
+    const qsizetype bayt = sinir::onizlemeMetni * 4;
+    if (veri.size() <= bayt)
+        return metinCoz(veri);
+    const QByteArray on = veri.first(bayt);
+    if (veri.startsWith("\xEF\xBB\xBF") || veri.startsWith("\xFF\xFE") ||
+        veri.startsWith("\xFE\xFF"))
+        return metinCoz(on);
+    // Whether the whole file is UTF-8 decides, as for a small file.
+    return veri.isValidUtf8() ? QString::fromUtf8(on) : ic::cp1254(on);
+}
+
+void boyutDenetle(const QByteArray &veri, QStringView ne)
+{
+    if (veri.size() > sinir::cikarilanMetin)
+        throw ic::OnizlemeHatasi(u"%1 önizleme için çok büyük (sınır %2 MB)"_s.arg(ne).arg(
+            sinir::cikarilanMetin / sinir::MiB));
+}
+
+void notEkle(Onizleme &o, const QString &ek)
+{
+    o.notu = o.notu ? *o.notu + u' ' + ek : ek;
+}
+
+// A long text is cut after its first characters, and the notice says so.
+void metniKisalt(Onizleme &o)
+{
+    if (!o.metin || o.metin->size() <= sinir::onizlemeMetni)
+        return;
+    qsizetype n = sinir::onizlemeMetni;
+    if (o.metin->at(n - 1).isHighSurrogate())
+        --n;
+    o.metin->truncate(n);
+    o.metin->squeeze();
+    notEkle(o, u"Metin uzun: yalnız ilk %1 milyon karakteri gösteriliyor; gerisi gösterilmiyor "
+               u"ve UDF'ye çevrilmez."_s.arg(sinir::onizlemeMetni / 1000000));
 }
 
 Onizleme olustur(const QByteArray &veri, DosyaTuru tur)
@@ -130,14 +210,16 @@ Onizleme olustur(const QByteArray &veri, DosyaTuru tur)
         o.metin = ic::odt(veri);
         break;
     case DosyaTuru::rtf:
+        boyutDenetle(veri, u"RTF dosyası");
         o.metin = ic::rtf(veri);
         break;
     case DosyaTuru::txt:
     case DosyaTuru::csv:
     case DosyaTuru::xml:
-        o.metin = metinCoz(veri);
+        o.metin = metinBasi(veri);
         break;
     case DosyaTuru::html:
+        boyutDenetle(veri, u"Web sayfası");
         o.metin = ic::html(metinCoz(veri));
         o.notu = u"Web sayfası güvenlik için düz metin olarak gösterilir (betikler "
                  u"çalıştırılmaz)."_s;
@@ -152,8 +234,12 @@ Onizleme olustur(const QByteArray &veri, DosyaTuru tur)
         break;
     case DosyaTuru::tif: {
         int sayfaSayisi = 0;
-        o.gorseller = tiffSayfalari(veri, sayfaSayisi);
-        if (sayfaSayisi > enFazlaTiffSayfasi)
+        bool kesildi = false;
+        o.gorseller = tiffSayfalari(veri, sayfaSayisi, kesildi);
+        if (kesildi)
+            o.notu =
+                u"Sayfalar çok büyük: yalnız ilk %1 sayfa gösteriliyor."_s.arg(o.gorseller.size());
+        else if (sayfaSayisi > enFazlaTiffSayfasi)
             o.notu = u"İlk 50 sayfa gösteriliyor."_s;
         break;
     }
@@ -167,6 +253,12 @@ Onizleme olustur(const QByteArray &veri, DosyaTuru tur)
                  u"doğrulaması bu sürümde yapılmaz."_s;
         break;
     case DosyaTuru::json: {
+        if (veri.size() > sinir::json) {
+            o.metin = metinBasi(veri);
+            o.notu = u"JSON önizleme için çok büyük (sınır %1 MB); ham metin gösteriliyor."_s.arg(
+                sinir::json / sinir::MiB);
+            break;
+        }
         const QString metin = metinCoz(veri);
         if (auto girintili = girintiliJson(metin)) {
             o.metin = std::move(*girintili);
@@ -177,10 +269,11 @@ Onizleme olustur(const QByteArray &veri, DosyaTuru tur)
         break;
     }
     case DosyaTuru::eml:
+        boyutDenetle(veri, u"E-posta");
         o.metin = ic::eml(veri);
         break;
     case DosyaTuru::bilinmeyen:
-        o.metin = ic::metinMi(veri) ? metinCoz(veri) : ic::oleMetin(veri);
+        o.metin = ic::metinMi(veri) ? metinBasi(veri) : ic::oleMetin(veri);
         o.notu = u"Bu dosya türü henüz tam tanınmıyor; okunabilen metin gösteriliyor. Destek "
                  u"talebi kaydedildi. Dosya yine de imzalanabilir (.imz)."_s;
         break;
@@ -199,7 +292,9 @@ Onizleme onizle(const QByteArray &veri, const QString &ad)
     const DosyaTuru tur = turBul(veri, ad);
     QString neden;
     try {
-        return olustur(veri, tur);
+        Onizleme o = olustur(veri, tur);
+        metniKisalt(o);
+        return o;
     } catch (const Hata &h) {
         neden = h.mesaj();
     } catch (const std::bad_alloc &) {

@@ -1,4 +1,5 @@
-// Text of the ZIP-based office formats: ODT, DOCX, XLSX and PPTX.
+// Text of the ZIP-based office formats: ODT, DOCX, XLSX and PPTX. Each reads
+// only the members it needs, one at a time, and finds elements by hand.
 #include "altyapi/zip_arsivi.h"
 #include "dosya_turu_ic.h"
 
@@ -13,31 +14,46 @@ namespace {
 
 using O = QRegularExpression;
 
-QString girdiMetni(const QMap<QString, QByteArray> &girdiler, const QString &ad)
+template <typename F> auto zipIle(F &&is)
 {
-    return utf8(girdiler.value(ad));
+    try {
+        return is();
+    } catch (const ZipHatasi &h) {
+        throw OnizlemeHatasi(u"Zip arşivi bozuk ya da yarım: "_s + h.mesaj());
+    }
 }
 
-QString etiketsiz(const QString &metin)
+// A member's text (empty when missing), inflated within the member limit.
+QString girdiMetni(const QByteArray &paket, const QString &ad)
+{
+    return zipIle([&] { return utf8(ZipArsivi::girdi(paket, ad).value_or(QByteArray())); });
+}
+
+// The file entries' names, in text order.
+QStringList girdiAdlari(const QByteArray &paket)
+{
+    QStringList adlar;
+    for (const ZipListeOgesi &oge : zipIle([&] { return ZipArsivi::listele(paket); })) {
+        if (!oge.klasor)
+            adlar.append(oge.ad);
+    }
+    adlar.sort();
+    adlar.removeDuplicates();
+    return adlar;
+}
+
+QString etiketsiz(QStringView metin)
 {
     static const O etiket(u"<[^>]+>"_s);
-    QString sonuc;
-    qsizetype c = 0;
-    for (const QRegularExpressionMatch &m : eslesmeler(etiket, metin, {u">"})) {
-        sonuc += QStringView(metin).mid(c, m.capturedStart() - c);
-        c = m.capturedEnd();
-    }
-    sonuc += QStringView(metin).mid(c);
-    return sonuc;
+    return degistir(metin.toString(), etiket, {u">"}, [](const auto &) { return QString(); });
 }
 
 // Concatenated text of every <t> element (shared strings, inline strings).
 QString tMetinleri(QStringView xml)
 {
-    static const O t(u"<t(?: [^>]*)?>(.*?)</t>"_s, O::DotMatchesEverythingOption);
     QString sonuc;
-    for (const QRegularExpressionMatch &m : eslesmeler(t, xml, {u"</t>"}))
-        sonuc += xmlMetin(m.captured(1));
+    ogeleriGez(xml, {u"<t", OzKurali::bosluklu, u"</t>"},
+               [&](const Oge &t) { sonuc += xmlMetin(t.icerik.toString()); });
     return sonuc;
 }
 
@@ -59,75 +75,70 @@ QString sonSayi(const QString &ad)
 QMap<QString, QByteArray> zip(const QByteArray &veri)
 {
     QMap<QString, QByteArray> girdiler;
-    try {
+    zipIle([&] {
         for (ZipGirdisi &g : ZipArsivi::oku(veri))
             girdiler.insert(g.ad, std::move(g.veri));
-    } catch (const ZipHatasi &h) {
-        throw OnizlemeHatasi(u"Zip arşivi bozuk ya da yarım: "_s + h.mesaj());
-    }
+        return 0;
+    });
     return girdiler;
 }
 
 QString odt(const QByteArray &veri)
 {
-    // The pattern <text:(p|h)\b[^>]*?(?:/>|>(.*?)</text:\1>), one element at a time.
-    static const O paragraf(u"<text:p\\b[^>]*?(?:/>|>(.*?)</text:p>)"_s,
-                            O::DotMatchesEverythingOption);
-    static const O baslik(u"<text:h\\b[^>]*?(?:/>|>(.*?)</text:h>)"_s,
-                          O::DotMatchesEverythingOption);
-    const QString xml = girdiMetni(zip(veri), u"content.xml"_s);
+    // <text:(p|h)\b[^>]*?(?:/>|>(.*?)</text:\1>), one element kind at a time.
+    const QString xml = girdiMetni(veri, u"content.xml"_s);
     QStringList satirlar;
-    for (const QRegularExpressionMatch &m :
-         eslesmeler(xml, {{paragraf, {u"/>", u"</text:p>"}}, {baslik, {u"/>", u"</text:h>"}}})) {
-        QString ic = m.captured(1);
-        ic.replace(u"<text:tab/>"_s, u"\t"_s).replace(u"<text:line-break/>"_s, u"\n"_s);
-        satirlar.append(xmlMetin(etiketsiz(ic)));
-    }
+    ogeleriGez(xml,
+               {{u"<text:p", OzKurali::kapanabilir, u"</text:p>", true},
+                {u"<text:h", OzKurali::kapanabilir, u"</text:h>", true}},
+               [&](int, const Oge &o) {
+                   QString ic = o.icerik.toString();
+                   ic.replace(u"<text:tab/>"_s, u"\t"_s).replace(u"<text:line-break/>"_s, u"\n"_s);
+                   satirlar.append(xmlMetin(etiketsiz(ic)));
+               });
     return satirlar.join(u'\n');
 }
 
 QString docx(const QByteArray &veri)
 {
-    static const O paragraf(u"<w:p[ >].*?</w:p>|<w:p/>"_s, O::DotMatchesEverythingOption);
-    static const O parca(u"<w:t(?: [^>]*)?>(.*?)</w:t>|<w:tab/>|<w:br/>"_s,
-                         O::DotMatchesEverythingOption);
-    const QString xml = girdiMetni(zip(veri), u"word/document.xml"_s);
+    // <w:p[ >].*?</w:p>|<w:p/>, then <w:t(?: [^>]*)?>(.*?)</w:t>|<w:tab/>|<w:br/> in each.
+    const QString xml = girdiMetni(veri, u"word/document.xml"_s);
     QStringList satirlar;
-    for (const QRegularExpressionMatch &p : eslesmeler(paragraf, xml, {u"</w:p>", u"<w:p/>"})) {
-        QString satir;
-        for (const QRegularExpressionMatch &m :
-             eslesmeler(parca, p.capturedView(0), {u"</w:t>", u"<w:tab/>", u"<w:br/>"})) {
-            const QStringView butun = m.capturedView(0);
-            if (butun == u"<w:tab/>")
-                satir += u'\t';
-            else if (butun == u"<w:br/>")
-                satir += u'\n';
-            else
-                satir += xmlMetin(m.captured(1));
-        }
-        satirlar.append(satir);
-    }
+    ogeleriGez(xml, {{u"<w:p", OzKurali::ayrac, u"</w:p>"}, {u"<w:p/>", OzKurali::tamMetin, {}}},
+               [&](int, const Oge &p) {
+                   QString satir;
+                   ogeleriGez(QStringView(xml).sliced(p.bas, p.son - p.bas),
+                              {{u"<w:t", OzKurali::bosluklu, u"</w:t>"},
+                               {u"<w:tab/>", OzKurali::tamMetin, {}},
+                               {u"<w:br/>", OzKurali::tamMetin, {}}},
+                              [&](int tur, const Oge &m) {
+                                  if (tur == 1)
+                                      satir += u'\t';
+                                  else if (tur == 2)
+                                      satir += u'\n';
+                                  else
+                                      satir += xmlMetin(m.icerik.toString());
+                              });
+                   satirlar.append(satir);
+               });
     return satirlar.join(u'\n');
 }
 
 QString xlsx(const QByteArray &veri)
 {
-    static const O si(u"<si>(.*?)</si>"_s, O::DotMatchesEverythingOption);
     static const O sayfaAdi(u"^xl/worksheets/sheet\\d+\\.xml$"_s);
-    static const O satirRe(u"<row[^>]*>(.*?)</row>"_s, O::DotMatchesEverythingOption);
-    static const O hucre(u"<c([^>]*?)(?:/>|>(.*?)</c>)"_s, O::DotMatchesEverythingOption);
-    static const O deger(u"<v>(.*?)</v>"_s, O::DotMatchesEverythingOption);
 
-    const QMap<QString, QByteArray> girdiler = zip(veri);
-    const QString paylasilan = girdiMetni(girdiler, u"xl/sharedStrings.xml"_s);
     QStringList dizgiler;
-    for (const QRegularExpressionMatch &m : eslesmeler(si, paylasilan, {u"</si>"}))
-        dizgiler.append(tMetinleri(m.capturedView(1)));
+    {
+        const QString paylasilan = girdiMetni(veri, u"xl/sharedStrings.xml"_s);
+        ogeleriGez(paylasilan, {u"<si>", OzKurali::yok, u"</si>"},
+                   [&](const Oge &si) { dizgiler.append(tMetinleri(si.icerik)); });
+    }
 
-    QStringList sayfalar; // QMap keys are already in text order
-    for (auto it = girdiler.keyBegin(); it != girdiler.keyEnd(); ++it) {
-        if (sayfaAdi.match(*it).hasMatch())
-            sayfalar.append(*it);
+    QStringList sayfalar;
+    for (const QString &ad : girdiAdlari(veri)) {
+        if (sayfaAdi.match(ad).hasMatch())
+            sayfalar.append(ad);
     }
 
     QString sonuc;
@@ -137,27 +148,26 @@ QString xlsx(const QByteArray &veri)
             baslik.chop(4);
             sonuc += u"── "_s + baslik + u" ──\n"_s;
         }
-        const QString xml = girdiMetni(girdiler, ad);
-        for (const QRegularExpressionMatch &r : eslesmeler(satirRe, xml, {u"</row>"})) {
+        const QString xml = girdiMetni(veri, ad);
+        // <row[^>]*>(.*?)</row>, <c([^>]*?)(?:/>|>(.*?)</c>) and <v>(.*?)</v>.
+        ogeleriGez(xml, {u"<row", OzKurali::serbest, u"</row>"}, [&](const Oge &r) {
             QStringList degerler;
-            for (const QRegularExpressionMatch &c :
-                 eslesmeler(hucre, r.capturedView(1), {u"/>", u"</c>"})) {
-                const QStringView oz = c.capturedView(1);
-                const QStringView icerik = c.capturedView(2);
-                const QRegularExpressionMatch v = deger.match(icerik);
-                if (oz.contains(u"t=\"s\"") && v.hasMatch()) {
+            ogeleriGez(r.icerik, {u"<c", OzKurali::kapanabilir, u"</c>"}, [&](const Oge &c) {
+                const std::optional<Oge> v =
+                    OgeTarayici(c.icerik, {u"<v>", OzKurali::yok, u"</v>"}).sonraki();
+                if (c.oz.contains(u"t=\"s\"") && v) {
                     bool tamam = false;
-                    const qlonglong i = v.capturedView(1).toLongLong(&tamam);
+                    const qlonglong i = v->icerik.toLongLong(&tamam);
                     degerler.append(tamam && i >= 0 && i < dizgiler.size() ? dizgiler[i]
                                                                            : QString());
-                } else if (oz.contains(u"t=\"inlineStr\"")) {
-                    degerler.append(tMetinleri(icerik));
+                } else if (c.oz.contains(u"t=\"inlineStr\"")) {
+                    degerler.append(tMetinleri(c.icerik));
                 } else {
-                    degerler.append(v.hasMatch() ? xmlMetin(v.captured(1)) : QString());
+                    degerler.append(v ? xmlMetin(v->icerik.toString()) : QString());
                 }
-            }
+            });
             sonuc += degerler.join(u'\t') + u'\n';
-        }
+        });
     }
     qsizetype son = sonuc.size();
     while (son > 0 && sonuc[son - 1].isSpace())
@@ -169,14 +179,11 @@ QString xlsx(const QByteArray &veri)
 QString pptx(const QByteArray &veri)
 {
     static const O slaytAdi(u"^ppt/slides/slide\\d+\\.xml$"_s);
-    static const O paragraf(u"<a:p>(.*?)</a:p>"_s, O::DotMatchesEverythingOption);
-    static const O metin(u"<a:t>(.*?)</a:t>"_s, O::DotMatchesEverythingOption);
 
-    const QMap<QString, QByteArray> girdiler = zip(veri);
     QList<std::pair<QString, QString>> slaytlar; // number, name
-    for (auto it = girdiler.keyBegin(); it != girdiler.keyEnd(); ++it) {
-        if (slaytAdi.match(*it).hasMatch())
-            slaytlar.append({sonSayi(*it), *it});
+    for (const QString &ad : girdiAdlari(veri)) {
+        if (slaytAdi.match(ad).hasMatch())
+            slaytlar.append({sonSayi(ad), ad});
     }
     std::stable_sort(slaytlar.begin(), slaytlar.end(), [](const auto &a, const auto &b) {
         if (a.first.size() != b.first.size())
@@ -187,16 +194,16 @@ QString pptx(const QByteArray &veri)
     QStringList bloklar;
     int k = 0;
     for (const auto &[sayi, ad] : std::as_const(slaytlar)) {
-        const QString xml = girdiMetni(girdiler, ad);
+        const QString xml = girdiMetni(veri, ad);
         QStringList paragraflar;
-        for (const QRegularExpressionMatch &p : eslesmeler(paragraf, xml, {u"</a:p>"})) {
+        // <a:p>(.*?)</a:p> and <a:t>(.*?)</a:t> in each.
+        ogeleriGez(xml, {u"<a:p>", OzKurali::yok, u"</a:p>"}, [&](const Oge &p) {
             QString satir;
-            for (const QRegularExpressionMatch &t :
-                 eslesmeler(metin, p.capturedView(1), {u"</a:t>"}))
-                satir += xmlMetin(t.captured(1));
+            ogeleriGez(p.icerik, {u"<a:t>", OzKurali::yok, u"</a:t>"},
+                       [&](const Oge &t) { satir += xmlMetin(t.icerik.toString()); });
             if (!satir.isEmpty())
                 paragraflar.append(satir);
-        }
+        });
         bloklar.append(u"── Slayt %1 ──\n"_s.arg(++k) + paragraflar.join(u'\n'));
     }
     return bloklar.join(u"\n\n"_s);

@@ -261,16 +261,7 @@ QList<ZipGirdisi> zipGirdileri(const QByteArray &dosya)
         throw zipHatasi(h.mesaj());
     }
     // A repeated name is one entry of the map: first place, last bytes.
-    QList<ZipGirdisi> girdiler;
-    for (ZipGirdisi &g : okunan) {
-        auto ayni = std::find_if(girdiler.begin(), girdiler.end(),
-                                 [&](const ZipGirdisi &o) { return o.ad == g.ad; });
-        if (ayni != girdiler.end())
-            ayni->veri = std::move(g.veri);
-        else
-            girdiler.append(std::move(g));
-    }
-    return girdiler;
+    return ZipArsivi::tekAdli(std::move(okunan));
 }
 
 QStringView bastakiBosluguAt(QStringView metin)

@@ -1,16 +1,20 @@
 #include "dosya_gorunumu.h"
 
 #include "cekirdek/tur_talebi.h"
+#include "resim_coz.h"
 #include "simge.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
@@ -87,6 +91,28 @@ QWidget *hazirlikSayfasi(const QString &ad, QWidget *ust)
     return sayfa;
 }
 
+// The busy page while the preview is made off the UI thread.
+QWidget *yuklemeSayfasi(const QString &ad, QWidget *ust)
+{
+    auto *sayfa = new QWidget(ust);
+    sayfa->setObjectName(u"yukleniyor"_s);
+    auto *baslik = new QLabel(u"\""_s + ad + u"\" açılıyor…"_s, sayfa);
+    baslik->setObjectName(u"yuklemeBasligi"_s);
+    baslik->setAlignment(Qt::AlignHCenter);
+    baslik->setWordWrap(true);
+    auto *cubuk = new QProgressBar(sayfa);
+    cubuk->setRange(0, 0);
+    cubuk->setTextVisible(false);
+    cubuk->setFixedWidth(220);
+    auto *sutun = new QVBoxLayout(sayfa);
+    sutun->setSpacing(14);
+    sutun->addStretch(1);
+    sutun->addWidget(baslik, 0, Qt::AlignHCenter);
+    sutun->addWidget(cubuk, 0, Qt::AlignHCenter);
+    sutun->addStretch(1);
+    return sayfa;
+}
+
 // The report and the pause run together; the content follows when both are over.
 QCoro::Task<> hazirla(QPointer<DosyaGorunumu> gorunum, QByteArray veri, QString ad,
                       std::function<void()> bitince)
@@ -103,30 +129,81 @@ QCoro::Task<> hazirla(QPointer<DosyaGorunumu> gorunum, QByteArray veri, QString 
         bitince();
 }
 
+// Reading the kind, extracting and decoding happen on a worker thread; only
+// the finished preview comes back.
+QCoro::Task<> onizlemeYap(QPointer<DosyaGorunumu> gorunum, QByteArray veri, QString ad,
+                          std::function<void(std::shared_ptr<const HazirOnizleme>)> gelince)
+{
+    std::shared_ptr<const HazirOnizleme> hazir =
+        co_await QtConcurrent::run(onizlemeHazirla, std::move(veri), std::move(ad));
+    if (gorunum)
+        gelince(std::move(hazir));
+}
+
+// Containers inside containers are previewed this deep, no deeper.
+constexpr int enFazlaKapDerinligi = 4;
+
+std::shared_ptr<const HazirOnizleme> hazirOnizleme(QByteArray veri, QString ad, int derinlik)
+{
+    auto hazir = std::make_shared<HazirOnizleme>();
+    hazir->onizleme = onizle(veri, ad);
+    for (const QByteArray &g : std::as_const(hazir->onizleme.gorseller))
+        hazir->resimler.append(resimCoz(g));
+    if (hazir->onizleme.tur == DosyaTuru::imz) {
+        hazir->kap = imzCoz(veri);
+        if (hazir->kap && hazir->kap->icerik && derinlik < enFazlaKapDerinligi) {
+            static const QRegularExpression uzanti(u"\\.(imz|p7m|p7s)$"_s,
+                                                   QRegularExpression::CaseInsensitiveOption);
+            hazir->ic =
+                hazirOnizleme(*hazir->kap->icerik, QString(ad).remove(uzanti), derinlik + 1);
+        }
+    }
+    hazir->veri = std::move(veri);
+    hazir->ad = std::move(ad);
+    return hazir;
+}
+
 } // namespace
+
+std::shared_ptr<const HazirOnizleme> onizlemeHazirla(QByteArray veri, QString ad)
+{
+    return hazirOnizleme(std::move(veri), std::move(ad), 0);
+}
 
 DosyaGorunumu::DosyaGorunumu(QByteArray veri, QString ad, UdfeCevir udfeCevir, QWidget *ust)
     : QWidget(ust), m_veri(std::move(veri)), m_ad(std::move(ad)), m_udfeCevir(std::move(udfeCevir)),
       m_katman(new QStackedLayout(this))
 {
     setObjectName(u"dosyaGorunumu"_s);
-    m_hazirlaniyor = turBul(m_veri, m_ad) == DosyaTuru::bilinmeyen;
-    if (!m_hazirlaniyor) {
+    m_katman->addWidget(yuklemeSayfasi(m_ad, this));
+    onizlemeYap(this, m_veri, m_ad,
+                [this](std::shared_ptr<const HazirOnizleme> h) { hazirGeldi(std::move(h)); });
+}
+
+void DosyaGorunumu::hazirGeldi(std::shared_ptr<const HazirOnizleme> hazir)
+{
+    m_hazir = std::move(hazir);
+    if (m_hazir->onizleme.tur != DosyaTuru::bilinmeyen) {
         icerigiGoster();
         return;
     }
-    m_katman->addWidget(hazirlikSayfasi(m_ad, this));
+    m_hazirlaniyor = true;
+    sayfaGoster(hazirlikSayfasi(m_ad, this));
     hazirla(this, m_veri, m_ad, [this] { icerigiGoster(); });
 }
 
 void DosyaGorunumu::icerigiGoster()
 {
     m_hazirlaniyor = false;
-    auto *icerik = new DosyaIcerigi(m_veri, m_ad, m_udfeCevir, this);
-    m_katman->addWidget(icerik);
-    m_katman->setCurrentWidget(icerik);
-    // The pause page and its turning symbol are not needed any more.
-    if (m_katman->count() > 1)
+    sayfaGoster(new DosyaIcerigi(m_hazir, m_udfeCevir, this));
+}
+
+void DosyaGorunumu::sayfaGoster(QWidget *sayfa)
+{
+    m_katman->addWidget(sayfa);
+    m_katman->setCurrentWidget(sayfa);
+    // The busy or pause page before it, with its animation, is not needed any more.
+    while (m_katman->count() > 1)
         delete m_katman->widget(0);
 }
 

@@ -1,3 +1,4 @@
+#include "altyapi/sinirlar.h"
 #include "cekirdek/imza_bilgi.h"
 #include "imza_sonucu.h"
 #include "dosya_gorunumu.h"
@@ -12,11 +13,13 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -46,24 +49,81 @@ QWidget *kaydirilabilir(QWidget *icerik, QWidget *ust)
     return alan;
 }
 
-// Selectable text on a white sheet; monospace for data formats.
+// Selectable text on a white sheet; monospace for data formats. The text is
+// laid out in pieces, one per event-loop turn, so that megabytes of it never
+// hold up the window.
+class MetinPaneli : public QPlainTextEdit {
+public:
+    static constexpr qsizetype parca = 32 * 1024;
+    // A line this long is shown broken (a single line of megabytes is laid
+    // out as one, which takes seconds).
+    static constexpr qsizetype enUzunSatir = 10000;
+
+    MetinPaneli(const QString &metin, DosyaTuru tur, QWidget *ust)
+        : QPlainTextEdit(ust), m_metin(gosterilecek(metin))
+    {
+        setObjectName(u"metinPaneli"_s);
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setUndoRedoEnabled(false);
+        const bool esAralikli =
+            tur == DosyaTuru::csv || tur == DosyaTuru::xml || tur == DosyaTuru::json;
+        QFont yaziTipi(esAralikli ? u"LiberationMono"_s : u"LiberationSerif"_s);
+        yaziTipi.setPixelSize(15);
+        setFont(yaziTipi);
+        QPalette p = palette();
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::Text, Qt::black);
+        setPalette(p);
+        parcaEkle();
+    }
+
+    // Every piece is in.
+    bool dolu() const { return m_konum >= m_metin.size(); }
+
+private:
+    static QString gosterilecek(const QString &metin)
+    {
+        if (metin.isEmpty())
+            return u"(metin bulunamadı)"_s;
+        QString sonuc;
+        qsizetype kopyalanan = 0, satirBasi = 0;
+        for (qsizetype i = 0; i < metin.size(); ++i) {
+            if (metin[i] == u'\n') {
+                satirBasi = i + 1;
+            } else if (i - satirBasi >= enUzunSatir && !metin[i].isLowSurrogate()) {
+                sonuc += QStringView(metin).sliced(kopyalanan, i - kopyalanan);
+                sonuc += u'\n';
+                kopyalanan = satirBasi = i;
+            }
+        }
+        if (kopyalanan == 0)
+            return metin;
+        sonuc += QStringView(metin).sliced(kopyalanan);
+        return sonuc;
+    }
+
+    void parcaEkle()
+    {
+        qsizetype n = std::min(parca, m_metin.size() - m_konum);
+        if (n < m_metin.size() - m_konum && m_metin[m_konum + n - 1].isHighSurrogate())
+            --n;
+        QTextCursor imlec(document());
+        imlec.movePosition(QTextCursor::End);
+        imlec.insertText(m_metin.sliced(m_konum, n));
+        m_konum += n;
+        setProperty("dolu", dolu());
+        if (m_konum < m_metin.size())
+            QTimer::singleShot(0, this, [this] { parcaEkle(); });
+    }
+
+    QString m_metin;
+    qsizetype m_konum = 0;
+};
+
 QWidget *metinPaneli(const QString &metin, DosyaTuru tur, QWidget *ust)
 {
-    auto *panel = new QPlainTextEdit(ust);
-    panel->setObjectName(u"metinPaneli"_s);
-    panel->setReadOnly(true);
-    panel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    const bool esAralikli =
-        tur == DosyaTuru::csv || tur == DosyaTuru::xml || tur == DosyaTuru::json;
-    QFont yaziTipi(esAralikli ? u"LiberationMono"_s : u"LiberationSerif"_s);
-    yaziTipi.setPixelSize(15);
-    panel->setFont(yaziTipi);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::Text, Qt::black);
-    panel->setPalette(p);
-    panel->setPlainText(metin.isEmpty() ? u"(metin bulunamadı)"_s : metin);
-    return panel;
+    return new MetinPaneli(metin, tur, ust);
 }
 
 } // namespace
@@ -122,12 +182,13 @@ QString DosyaIcerigi::ikon(DosyaTuru tur)
     return u"draft"_s;
 }
 
-DosyaIcerigi::DosyaIcerigi(const QByteArray &veri, const QString &ad, UdfeCevir udfeCevir,
+DosyaIcerigi::DosyaIcerigi(std::shared_ptr<const HazirOnizleme> hazir, UdfeCevir udfeCevir,
                            QWidget *ust)
     : QWidget(ust)
 {
     setObjectName(u"dosyaIcerigi"_s);
-    const Onizleme onizleme = onizle(veri, ad);
+    const Onizleme &onizleme = hazir->onizleme;
+    const QString &ad = hazir->ad;
 
     auto *simgeEtiketi = new QLabel(this);
     simgeEtiketi->setPixmap(
@@ -140,8 +201,8 @@ DosyaIcerigi::DosyaIcerigi(const QByteArray &veri, const QString &ad, UdfeCevir 
     QFont kalin = baslik->font();
     kalin.setWeight(QFont::DemiBold);
     baslik->setFont(kalin);
-    auto *altBaslik =
-        yazi(turAdi(onizleme.tur) + u" · "_s + boyutMetni(veri.size()), u"dosyaTuru"_s, this, 0.95);
+    auto *altBaslik = yazi(turAdi(onizleme.tur) + u" · "_s + boyutMetni(hazir->veri.size()),
+                           u"dosyaTuru"_s, this, 0.95);
     altBaslik->setForegroundRole(QPalette::PlaceholderText);
     auto *basliklar = new QVBoxLayout;
     basliklar->setSpacing(2);
@@ -168,16 +229,16 @@ DosyaIcerigi::DosyaIcerigi(const QByteArray &veri, const QString &ad, UdfeCevir 
                 [udfeCevir, metin = *onizleme.metin] { udfeCevir(metin); });
         sutun->addWidget(cevir, 0, Qt::AlignLeft);
     }
-    sutun->addWidget(govde(veri, ad, onizleme, udfeCevir), 1);
+    sutun->addWidget(govde(*hazir, udfeCevir), 1);
 }
 
-QWidget *DosyaIcerigi::govde(const QByteArray &veri, const QString &ad, const Onizleme &onizleme,
-                             const UdfeCevir &udfeCevir)
+QWidget *DosyaIcerigi::govde(const HazirOnizleme &hazir, const UdfeCevir &udfeCevir)
 {
+    const Onizleme &onizleme = hazir.onizleme;
     if (onizleme.tur == DosyaTuru::pdf)
-        return new PdfSayfalari(veri, this);
+        return new PdfSayfalari(hazir.veri, this);
     if (onizleme.tur == DosyaTuru::imz)
-        return imzaKabi(veri, ad, udfeCevir);
+        return imzaKabi(hazir, udfeCevir);
 
     const bool sadeceMetin =
         onizleme.metin && onizleme.gorseller.isEmpty() && onizleme.liste.isEmpty();
@@ -188,8 +249,7 @@ QWidget *DosyaIcerigi::govde(const QByteArray &veri, const QString &ad, const On
     auto *sutun = new QVBoxLayout(icerik);
     sutun->setContentsMargins(0, 0, 0, 80);
     sutun->setSpacing(0);
-    for (const QByteArray &g : onizleme.gorseller) {
-        const QImage resim = resimCoz(g);
+    for (const QImage &resim : hazir.resimler) {
         if (resim.isNull()) {
             sutun->addWidget(yazi(onizleme.tur == DosyaTuru::heic
                                       ? u"HEIC fotoğrafının önizlemesi bu cihazda gösterilemiyor; "
@@ -207,7 +267,10 @@ QWidget *DosyaIcerigi::govde(const QByteArray &veri, const QString &ad, const On
         sutun->addWidget(kutu);
     }
     const QColor simgeRengi = palette().color(QPalette::WindowText);
-    for (const QString &satir : onizleme.liste) {
+    // A row is a few widgets: an archive of a hundred thousand entries would
+    // hold the window for minutes.
+    const qsizetype satirSayisi = std::min<qsizetype>(onizleme.liste.size(), sinir::listeSatiri);
+    for (const QString &satir : std::span(onizleme.liste.constData(), satirSayisi)) {
         auto *oge = new QWidget(icerik);
         oge->setObjectName(u"listeSatiri"_s);
         const bool klasor = satir.endsWith(u'/');
@@ -220,6 +283,10 @@ QWidget *DosyaIcerigi::govde(const QByteArray &veri, const QString &ad, const On
         s->addWidget(yazi(satir, u"satirMetni"_s, oge), 1);
         sutun->addWidget(oge);
     }
+    if (satirSayisi < onizleme.liste.size())
+        sutun->addWidget(yazi(u"… ve %1 girdi daha (burada gösterilmiyor)."_s.arg(
+                                  onizleme.liste.size() - satirSayisi),
+                              u"listeDevami"_s, icerik));
     if (onizleme.metin)
         sutun->addWidget(metinPaneli(*onizleme.metin, onizleme.tur, icerik));
     if (onizleme.gorseller.isEmpty() && onizleme.liste.isEmpty() && !onizleme.metin)
@@ -230,10 +297,9 @@ QWidget *DosyaIcerigi::govde(const QByteArray &veri, const QString &ad, const On
     return kaydirilabilir(icerik, this);
 }
 
-QWidget *DosyaIcerigi::imzaKabi(const QByteArray &veri, const QString &ad,
-                                const UdfeCevir &udfeCevir)
+QWidget *DosyaIcerigi::imzaKabi(const HazirOnizleme &hazir, const UdfeCevir &udfeCevir)
 {
-    const std::optional<ImzIcerik> kap = imzCoz(veri);
+    const std::optional<ImzIcerik> &kap = hazir.kap;
     auto *icerik = new QWidget;
     auto *sutun = new QVBoxLayout(icerik);
     sutun->setContentsMargins(0, 0, 0, 80);
@@ -268,13 +334,11 @@ QWidget *DosyaIcerigi::imzaKabi(const QByteArray &veri, const QString &ad,
     kartYerlesimi->addLayout(metinler, 1);
     sutun->addWidget(kart);
     auto *sonuc = new ImzaSonucuGorunumu(icerik);
-    sonuc->denetle(veri);
+    sonuc->denetle(hazir.veri);
     sutun->addWidget(sonuc);
 
-    if (kap && kap->icerik) {
-        static const QRegularExpression uzanti(u"\\.(imz|p7m|p7s)$"_s,
-                                               QRegularExpression::CaseInsensitiveOption);
-        auto *ic = new DosyaIcerigi(*kap->icerik, QString(ad).remove(uzanti), udfeCevir, icerik);
+    if (hazir.ic) {
+        auto *ic = new DosyaIcerigi(hazir.ic, udfeCevir, icerik);
         ic->setObjectName(u"icIcerik"_s);
         ic->setFixedHeight(640);
         sutun->addWidget(ic);

@@ -7,6 +7,7 @@ using namespace Qt::StringLiterals;
 using mirvane::ZipArsivi;
 using mirvane::ZipGirdisi;
 using mirvane::ZipHatasi;
+namespace test = mirvane::test;
 
 namespace {
 
@@ -85,4 +86,68 @@ TEST(ZipArsivi, AcilmaSiniriToplamaUygulanir)
     } catch (const ZipHatasi &h) {
         EXPECT_TRUE(h.mesaj().contains(u"sınırını aşıyor"_s)) << h.what();
     }
+}
+
+TEST(ZipArsivi, HatalarTurkce)
+{
+    const QByteArray tam = ZipArsivi::yaz({{u"a.xml"_s, rastgele(4000)}});
+    QByteArray crcBozuk = tam;
+    crcBozuk[crcBozuk.indexOf("PK\x03\x04") + 14] ^= 0x55; // the local CRC
+    crcBozuk[crcBozuk.indexOf("PK\x01\x02") + 16] ^= 0x55; // and the central one
+    QByteArray veriBozuk = tam;
+    veriBozuk[40] ^= 0x55; // inside the deflated data
+    QByteArray yontem = tam;
+    yontem[yontem.indexOf("PK\x03\x04") + 8] = 99;
+    yontem[yontem.indexOf("PK\x01\x02") + 10] = 99;
+    const struct {
+        const char *ne;
+        QByteArray veri;
+        QStringList olasi;
+    } durumlar[] = {
+        {"zip değil", QByteArray(100, 'x'), {u"zip arşivi değil"_s}},
+        {"yarım", tam.left(tam.size() / 2), {u"zip arşivi değil"_s}},
+        {"CRC", crcBozuk, {u"CRC denetimi tutmadı (veri bozuk)"_s}},
+        {"veri",
+         veriBozuk,
+         {u"sıkıştırılmış veri bozuk"_s, u"CRC denetimi tutmadı (veri bozuk)"_s}},
+        {"yöntem", yontem, {u"sıkıştırma yöntemi desteklenmiyor"_s, u"zip arşivi tutarsız"_s}},
+    };
+    for (const auto &d : durumlar) {
+        const QString mesaj = test::hataMetni([&] { ZipArsivi::oku(d.veri); });
+        EXPECT_TRUE(d.olasi.contains(mesaj)) << d.ne << ": " << mesaj.toStdString();
+    }
+}
+
+TEST(ZipArsivi, TekGirdiSinirIleAcilir)
+{
+    const QByteArray arsiv =
+        ZipArsivi::yaz({{u"a"_s, "son"}, {u"b/"_s, {}}, {u"buyuk"_s, QByteArray(5000, 'x')}});
+    EXPECT_EQ(ZipArsivi::girdi(arsiv, u"a"_s), QByteArray("son"));
+    EXPECT_EQ(ZipArsivi::girdi(arsiv, u"yok"_s), std::nullopt);
+    EXPECT_EQ(ZipArsivi::girdi(arsiv, u"b/"_s), std::nullopt);
+    EXPECT_EQ(ZipArsivi::girdi(arsiv, u"buyuk"_s, 5000), QByteArray(5000, 'x'));
+    EXPECT_EQ(test::hataMetni([&] { ZipArsivi::girdi(arsiv, u"buyuk"_s, 4999); }),
+              u"buyuk açıldığında 0 MB sınırını aşıyor"_s);
+
+    // A member whose stated size lies low is stopped while inflating.
+    QByteArray yalanci = ZipArsivi::yaz({{u"x"_s, QByteArray(100000, 'y')}});
+    for (const char *baslik : {"PK\x03\x04", "PK\x01\x02"}) {
+        const qsizetype k = yalanci.indexOf(baslik) + (baslik[2] == 3 ? 22 : 24);
+        for (int i = 0; i < 4; ++i)
+            yalanci[k + i] = i == 0 ? char(10) : '\0';
+    }
+    EXPECT_EQ(test::hataMetni([&] { ZipArsivi::girdi(yalanci, u"x"_s, 50000); }),
+              u"x açıldığında 0 MB sınırını aşıyor"_s);
+}
+
+TEST(ZipArsivi, AyniAdlarIlkYerdeSonBaytlarla)
+{
+    QList<ZipGirdisi> girdiler;
+    for (int i = 0; i < 100000; ++i)
+        girdiler.append({QString::number(i % 50000), QByteArray::number(i)});
+    const QList<ZipGirdisi> tek = ZipArsivi::tekAdli(girdiler);
+    ASSERT_EQ(tek.size(), 50000);
+    EXPECT_EQ(tek[0].ad, u"0"_s);
+    EXPECT_EQ(tek[0].veri, "50000");
+    EXPECT_EQ(tek[49999].veri, "99999");
 }

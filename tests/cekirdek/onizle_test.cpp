@@ -1,5 +1,7 @@
+#include "altyapi/sinirlar.h"
 #include "altyapi/zip_arsivi.h"
 #include "cekirdek/dosya_turu.h"
+#include "cekirdek/dosya_turu_ic.h"
 #include "cekirdek/imza_bilgi.h"
 #include "ortak/test_veri.h"
 
@@ -309,7 +311,7 @@ TEST(Onizle, BozukPaketlerBildirimOlur)
     EXPECT_TRUE(bozuk.endsWith(u"). Dosya yine de imzalanabilir."_s));
 
     EXPECT_EQ(notu(onizle(sisirilmisZip(u"word/document.xml"_s), u"x.docx"_s)),
-              basarisiz(u"Zip arşivi bozuk ya da yarım: içindeki dosyalar açıldığında 512 MB "
+              basarisiz(u"Zip arşivi bozuk ya da yarım: word/document.xml açıldığında 64 MB "
                         u"sınırını aşıyor"_s));
 }
 
@@ -359,4 +361,121 @@ TEST(Onizle, BozulmusDeneklerCokmez)
             imzCoz(bozuk);
         }
     }
+}
+
+namespace {
+
+// A TIFF of `sayfa` pages of kenar × kenar grey pixels; every page points at
+// the same deflated strip, so the file stays small however large the pages.
+QByteArray buyukTiff(int sayfa, quint32 kenar)
+{
+    QByteArray serit = qCompress(QByteArray(qsizetype(kenar) * kenar, '\xff'), 9).mid(4);
+    QByteArray tiff("II*\0", 4);
+    auto ekle32 = [](QByteArray &b, quint32 d) {
+        for (int i = 0; i < 4; ++i)
+            b += char(d >> (8 * i));
+    };
+    auto ekle16 = [](QByteArray &b, quint16 d) { b += char(d & 0xFF), b += char(d >> 8); };
+    ekle32(tiff, 8 + quint32(serit.size()) + (serit.size() & 1));
+    tiff += serit;
+    if (serit.size() & 1)
+        tiff += '\0';
+    const quint32 seritYeri = 8;
+    const struct {
+        quint16 etiket, tur;
+        quint32 deger;
+    } alanlar[] = {{256, 4, kenar}, {257, 4, kenar}, {258, 3, 8},
+                   {259, 3, 8},     {262, 3, 1},     {273, 4, seritYeri},
+                   {277, 3, 1},     {278, 4, kenar}, {279, 4, quint32(serit.size())}};
+    for (int s = 0; s < sayfa; ++s) {
+        ekle16(tiff, quint16(std::size(alanlar)));
+        for (const auto &a : alanlar) {
+            ekle16(tiff, a.etiket);
+            ekle16(tiff, a.tur);
+            ekle32(tiff, 1);
+            if (a.tur == 3) {
+                ekle16(tiff, quint16(a.deger));
+                ekle16(tiff, 0);
+            } else {
+                ekle32(tiff, a.deger);
+            }
+        }
+        ekle32(tiff, s + 1 < sayfa ? quint32(tiff.size()) + 4 : 0);
+    }
+    return tiff;
+}
+
+} // namespace
+
+TEST(Onizle, KotuNiyetliKucukDosyalarSinirliKalir)
+{
+    // One paragraph of ten million characters: the paragraphs after it stay.
+    const QByteArray uzun = "<w:p><w:t>" + QByteArray(10'000'000, 'u') + "</w:t></w:p>";
+    const QString docx =
+        ic::docx(paket({{u"word/document.xml"_s,
+                         uzun + "<w:p><w:r><w:t xml:space=\"p\">sonraki</w:t></w:r></w:p>"}}));
+    EXPECT_EQ(docx.size(), 10'000'000 + 8);
+    EXPECT_TRUE(docx.endsWith(u"\nsonraki"_s));
+
+    // A script of 11 MB goes, whatever its length.
+    const QByteArray html =
+        "<p>önce</p><script>" + QByteArray(11'000'000, 's') + "</script><p>sonra</p>";
+    EXPECT_EQ(metni(onizle(html, u"x.html"_s)), u"önce\nsonra"_s);
+
+    // 300,000 empty objects are JSON, re-indented in linear time.
+    const QByteArray json = "[" + QByteArray("{},").repeated(299'999) + "{}]";
+    const Onizleme j = onizle(json, u"x.json"_s);
+    EXPECT_EQ(j.tur, DosyaTuru::json);
+    EXPECT_TRUE(metni(j).startsWith(u"[\n  {},\n  {},"_s));
+    EXPECT_EQ(notu(j), u"(not yok)"_s);
+
+    // Openers of shared strings that never close, and one closing at the end.
+    const QByteArray paylasilan = "<si>" + QByteArray("<t ").repeated(400'000) + "</t></si>";
+    const QByteArray sayfa = "<row><c t=\"s\"><v>0</v></c><c><v>7</v></c></row>";
+    EXPECT_EQ(metni(onizle(paket({{u"xl/sharedStrings.xml"_s, paylasilan},
+                                  {u"xl/worksheets/sheet1.xml"_s, sayfa}}),
+                           u"x.xlsx"_s)),
+              u"\t7"_s);
+
+    // 55 pages of 5600 × 5600 in a few kilobytes: decoded only within the budget.
+    const QByteArray tiff = buyukTiff(55, 5600);
+    ASSERT_LT(tiff.size(), 200'000);
+    const Onizleme t = onizle(tiff, u"x.tif"_s);
+    EXPECT_EQ(t.tur, DosyaTuru::tif);
+    const qsizetype beklenen = sinir::tiffPikselleri / (5600LL * 5600);
+    EXPECT_EQ(t.gorseller.size(), beklenen);
+    EXPECT_EQ(notu(t), u"Sayfalar çok büyük: yalnız ilk %1 sayfa gösteriliyor."_s.arg(beklenen));
+    QImage ilk;
+    ASSERT_TRUE(ilk.loadFromData(t.gorseller.value(0), "PNG"));
+    EXPECT_EQ(ilk.size(), QSize(3600, 3600));
+}
+
+TEST(Onizle, UzunMetinKesilirVeSoylenir)
+{
+    const QByteArray satir = "Satır İçeriği 0123456789\n";
+    const QByteArray metin = satir.repeated(sinir::onizlemeMetni / 20);
+    const Onizleme o = onizle(metin, u"uzun.txt"_s);
+    EXPECT_EQ(metni(o).size(), sinir::onizlemeMetni);
+    EXPECT_TRUE(metni(o).startsWith(u"Satır İçeriği 0123456789\nSatır"_s));
+    EXPECT_EQ(notu(o), u"Metin uzun: yalnız ilk 2 milyon karakteri gösteriliyor; gerisi "
+                       u"gösterilmiyor ve UDF'ye çevrilmez."_s);
+    // Windows-1254 is decided on the whole file, even when the bad byte is late.
+    const Onizleme cp = onizle(metin + "\xFD", u"uzun.txt"_s);
+    EXPECT_TRUE(metni(cp).startsWith(u"SatÄ±r"_s)) << metni(cp).left(10).toStdString();
+
+    const QList<std::pair<QString, QString>> buyukler = {
+        {u"x.rtf"_s, u"RTF dosyası önizleme için çok büyük (sınır 32 MB)"_s},
+        {u"x.html"_s, u"Web sayfası önizleme için çok büyük (sınır 32 MB)"_s},
+        {u"x.eml"_s, u"E-posta önizleme için çok büyük (sınır 32 MB)"_s},
+    };
+    const QByteArray buyuk(sinir::cikarilanMetin + 1, 'a');
+    for (const auto &[ad, neden] : buyukler) {
+        QByteArray veri = buyuk;
+        if (ad.endsWith(u".rtf"))
+            veri.replace(0, 5, "{\\rtf");
+        EXPECT_EQ(notu(onizle(veri, ad)), basarisiz(neden)) << ad.toStdString();
+    }
+    const Onizleme j = onizle("[" + QByteArray(sinir::json, ' ') + "]", u"x.json"_s);
+    EXPECT_TRUE(notu(j).startsWith(
+        u"JSON önizleme için çok büyük (sınır 16 MB); ham metin gösteriliyor. Metin uzun:"_s));
 }

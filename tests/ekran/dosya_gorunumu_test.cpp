@@ -1,3 +1,4 @@
+#include "altyapi/sinirlar.h"
 #include "altyapi/zip_arsivi.h"
 #include "ekran/dosya_gorunumu.h"
 #include "ekran/olcekli_resim.h"
@@ -11,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,7 @@ struct Gorunum {
                                                   [this](const QString &m) { cevrilenler << m; });
         pencere->resize(900, 700);
         pencere->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !pencere->yukleniyor(); }, 30000));
     }
     template <typename T = QWidget> T *bul(const QString &ad) const
     {
@@ -178,4 +182,54 @@ TEST(DosyaGorunumu, HeicFotografiGosterilir)
                       QByteArray(40, '\x07'),
                   u"bozuk.heic"_s);
     EXPECT_TRUE(bozuk.yazi(u"gorselYok"_s).startsWith(u"HEIC fotoğrafının önizlemesi"_s));
+}
+
+namespace {
+
+// The longest wait of a timer on the UI thread: how long the window would
+// have been frozen.
+class NabizOlcer {
+public:
+    NabizOlcer()
+    {
+        m_saat.start();
+        QObject::connect(&m_zamanlayici, &QTimer::timeout,
+                         [this] { m_enUzun = std::max(m_enUzun, m_saat.restart()); });
+        m_zamanlayici.start(5);
+    }
+    qint64 enUzun() const { return m_enUzun; }
+
+private:
+    QTimer m_zamanlayici;
+    QElapsedTimer m_saat;
+    qint64 m_enUzun = 0;
+};
+
+} // namespace
+
+TEST(DosyaGorunumu, BuyukDosyalarPencereyiDondurmaz)
+{
+    // 200 MB of text, and a DOCX whose document inflates to 300 MB.
+    const QByteArray metin = QByteArray("Bir satır metin, uzunca bir dilekçe satırı 0123456789\n")
+                                 .repeated(200 * 1024 * 1024 / 56);
+    const QByteArray docx =
+        ZipArsivi::yaz({{u"word/document.xml"_s,
+                         QByteArray("<w:p><w:t>x</w:t></w:p>").repeated(300 * 1024 * 1024 / 24)}});
+    for (const auto &[veri, ad] : {std::pair{metin, u"buyuk.txt"_s}, {docx, u"buyuk.docx"_s}}) {
+        NabizOlcer olcer;
+        std::unique_ptr<DosyaGorunumu> pencere = std::make_unique<DosyaGorunumu>(veri, ad, nullptr);
+        pencere->resize(900, 700);
+        pencere->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pencere->yukleniyor(); }, 60000));
+        if (auto *panel = pencere->findChild<QPlainTextEdit *>(u"metinPaneli"_s)) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel->property("dolu").toBool(); }, 60000));
+            QTest::qWait(50);
+            EXPECT_EQ(panel->document()->characterCount() - 1, sinir::onizlemeMetni);
+        } else {
+            EXPECT_TRUE(pencere->findChild<QLabel *>(u"not"_s)->text().contains(u"64 MB"_s));
+        }
+        // The busy page showed meanwhile and the timer kept its pace; the
+        // margin is wide because other programs share the machine.
+        EXPECT_LT(olcer.enUzun(), 250) << ad.toStdString();
+    }
 }
