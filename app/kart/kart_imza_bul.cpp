@@ -216,7 +216,9 @@ QCoro::Task<std::optional<QByteArray>> ImzaArama::calistir()
                 try {
                     const Yanit y = co_await m_kart.gonder(komut, true);
                     sw = y.sw;
-                } catch (const Hata &) {
+                } catch (const Hata &h) {
+                    if (kartCikarildi(h))
+                        throw;
                     koptu = true;
                 }
                 if (koptu)

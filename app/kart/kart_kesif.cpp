@@ -18,7 +18,11 @@ QCoro::Task<bool> Kart::konumSec(KartDuzeni yoklama, KartDuzeni asil)
     bool secildi = false;
     try {
         secildi = co_await uygulamaSec();
-    } catch (const Hata &) {
+    } catch (const Hata &h) {
+        if (kartCikarildi(h)) {
+            m_duzen = asil;
+            throw;
+        }
         secildi = false;
     }
     m_duzen = std::move(asil);
@@ -171,7 +175,9 @@ QCoro::Task<std::optional<QByteArray>> Kart::idprimeOku(quint16 fid)
     QByteArray veri;
     try {
         veri = co_await oku(8192);
-    } catch (const Hata &) {
+    } catch (const Hata &h) {
+        if (kartCikarildi(h))
+            throw;
         co_return std::nullopt;
     }
     if (veri.isEmpty())
@@ -262,6 +268,10 @@ QCoro::Task<std::optional<KartDuzeni>> Kart::idprimeKesfet(QString model)
         m_duzen = sonuc;
         co_return sonuc;
     } catch (const Hata &h) {
+        if (kartCikarildi(h)) {
+            m_duzen = d0;
+            throw;
+        }
         hata = h.mesaj();
     }
     yaz(u"IDPrime keşfi hatası: "_s + hata);

@@ -29,7 +29,8 @@ struct DosyaKarti {
     std::optional<QByteArray> aid;
     QSet<quint16> dfler;
     QMap<quint16, QByteArray> dosyalar;
-    std::optional<quint16> kopan; // selecting it fails in transport
+    std::optional<quint16> kopan; // selecting it gets no answer
+    bool cikar = false;           // ... because the card has left the reader
     quint16 secili = 0;
 
     QByteArray yanitla(const QByteArray &k)
@@ -42,8 +43,11 @@ struct DosyaKarti {
             if (veri.size() < 2)
                 return sw("6A82");
             const quint16 fid = quint16((quint8(veri[veri.size() - 2]) << 8) | quint8(veri.back()));
-            if (kopan == fid)
-                throw PcscHatasi(0x80100069, u"karta komut gönderilemedi: kart çıkarıldı"_s);
+            if (kopan == fid) {
+                if (cikar)
+                    throw cikarildi();
+                return {};
+            }
             if (fid == 0x3F00 || dfler.contains(fid))
                 return sw("9000");
             if (!dosyalar.contains(fid))
@@ -173,7 +177,7 @@ TEST(IdprimeKesfi, BasarisizlikDuzeniDegistirmez)
         {aidsiz, u"IDPrime uygulaması (AID) seçilemedi"_s},
         {sertifikasiz, u"dizinde sertifika yok"_s},
         {dizinsiz, u"IDPrime dizini (0101) okunamadı"_s},
-        {kopan, u"IDPrime keşfi hatası: karta komut gönderilemedi: kart çıkarıldı"_s},
+        {kopan, u"IDPrime keşfi hatası: karttan kısa yanıt"_s},
     };
     for (const auto &d : durumlar) {
         Duzenek z(d.kart);
@@ -183,6 +187,12 @@ TEST(IdprimeKesfi, BasarisizlikDuzeniDegistirmez)
         EXPECT_EQ(z.olaylar().last(), d.son);
         EXPECT_EQ(z.k->duzen(), Uyum::akis252());
     }
+
+    // A pulled card is reported as such, not as a card without IDPrime files.
+    kopan.cikar = true;
+    Duzenek z(kopan);
+    EXPECT_EQ(bitir(z.k->idprimeKesfet(u"940"_s)).hata, cikarildi().mesaj());
+    EXPECT_EQ(z.k->duzen(), Uyum::akis252());
 }
 
 TEST(Pkcs15Kesfi, YalnizSoPinVeYoldanAnahtar)
