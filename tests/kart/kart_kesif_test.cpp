@@ -254,3 +254,51 @@ TEST(Pkcs15Kesfi, DizinYoksaDuzenKalir)
     for (const QString &df : {u"00A4000C025015"_s, u"00A4000C023D01"_s, u"00A4000C02DF01"_s})
         EXPECT_TRUE(z.kanal->komutlar.contains(df)) << df.toStdString();
 }
+
+TEST(Pkcs15Kesfi, PinTanimiSinirDisindaReddedilir)
+{
+    // A PIN entry as the card's AODF gives it; the file padded with FF to the
+    // 100 bytes a card answered with.
+    const auto kart = [](const char *saklanan, const char *ref) {
+        DosyaKarti k;
+        k.dfler = {0x5015};
+        k.dosyalar[0x5031] = h(u"A806300404024401 A406300404024404");
+        QByteArray aodf =
+            T(0x30, {T(0x30, {}), T(0x30, {}),
+                     T(0xA1, {T(0x30, {h(u"030202840A0101020104"),
+                                       Der::tlv(0x02, h(QString::fromLatin1(saklanan))),
+                                       Der::tlv(0x80, h(QString::fromLatin1(ref)))})})});
+        aodf += QByteArray(100 - aodf.size(), char(0xFF));
+        k.dosyalar[0x4401] = aodf;
+        k.dosyalar[0x4404] =
+            T(0x30, {T(0x30, {}), T(0x30, {Der::tlv(0x04, h(u"45"))}),
+                     T(0xA1, {T(0x30, {T(0x30, {Der::tlv(0x04, h(u"3F0050154345"))})})})});
+        return k;
+    };
+    const QString gecersiz = u"kartın PKCS#15 dizinindeki PIN tanımı geçersiz "_s;
+    const struct {
+        const char *saklanan;
+        const char *ref;
+        std::optional<QString> hata;
+    } durumlar[] = {
+        {"7FFFFFFF", "01", gecersiz + u"(PIN uzunluğu 2147483647 bayt; en çok 64)"_s},
+        {"FFFFFFFF", "01", gecersiz + u"(PIN uzunluğu 4294967295 bayt; en çok 64)"_s},
+        {"41", "01", gecersiz + u"(PIN uzunluğu 65 bayt; en çok 64)"_s},
+        {"0181", "0181", gecersiz + u"(PIN referansı 385)"_s},
+        {"40", "01", std::nullopt},
+    };
+    for (const auto &d : durumlar) {
+        Duzenek z(kart(d.saklanan, d.ref));
+        const auto r = bitir(z.k->kesfet());
+        EXPECT_EQ(r.hata, d.hata) << d.saklanan;
+        if (d.hata) {
+            EXPECT_EQ(z.k->duzen(), Uyum::akis252());
+        } else {
+            ASSERT_TRUE(r.deger && *r.deger);
+            // At the limit: needs-padding, so the PIN is padded to all 64 bytes.
+            EXPECT_EQ((*r.deger)->pinUzunluk, 64);
+            EXPECT_EQ((*r.deger)->pinBicimi, PinBicimi::asciiFF);
+            EXPECT_EQ((*r.deger)->pinKodla(u"1234").size(), 64);
+        }
+    }
+}
