@@ -1,5 +1,5 @@
 #include "cikti.h"
-#include "kart/imza_kabi_udf.h"
+#include "imza/udf_imza.h"
 #include "komutlar.h"
 
 namespace mirvane::arac {

@@ -4,8 +4,7 @@
 // certificate), the holder, issuer, validity, key and, where the layout can
 // report them with an empty VERIFY, the remaining PIN tries.
 #include "cikti.h"
-#include "kart/imza_kabi_imza.h"
-#include "kart/imza_kabi_sertifika.h"
+#include "imza/sertifika.h"
 #include "kart/kart_hazirla.h"
 #include "komutlar.h"
 

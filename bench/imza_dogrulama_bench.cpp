@@ -1,6 +1,6 @@
 // Signature verifications per second: the project's own RSA and ECDSA code
 // against OpenSSL's EVP verification of the same signatures, same run.
-#include "kart/imza_kabi_sertifika.h"
+#include "imza/sertifika.h"
 #include "ortak/openssl_yardim.h"
 
 #include <benchmark/benchmark.h>

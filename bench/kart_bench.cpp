@@ -3,7 +3,7 @@
 //   KartApduTuru: one APDU round trip (SELECT MF) through a session.
 //   KartImzaBulGecAlgoritma: a whole signing-command search on a card that
 //   signs only after an MSE found late in the algorithm-reference scan.
-#include "kart/imza_kabi_der.h"
+#include "imza/der.h"
 #include "kart/kart.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,9 @@
 function(mirvane_kod hedef)
     if(MSVC)
         target_compile_options(${hedef} PRIVATE /W4 /WX /utf-8 /permissive-)
+    elseif(MIRVANE_FUZZ)
+        # clang warns about other things than GCC; the GCC build keeps -Werror.
+        target_compile_options(${hedef} PRIVATE -Wall -Wextra)
     else()
         target_compile_options(${hedef} PRIVATE -Wall -Wextra -Werror)
     endif()

@@ -14,6 +14,10 @@ derleme_paketleri=(
     libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
 )
 
+# Only fuzz/calistir.sh needs these: clang with libFuzzer and the sanitizer
+# runtimes. The tests replay the stored inputs with the normal build.
+fuzz_paketleri=(clang libclang-rt-14-dev)
+
 eksik_paketler() {
     local paket
     for paket in "$@"; do

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hata.h"
+#include "sinirlar.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,7 +32,7 @@ class ZipArsivi {
 public:
     // Together the entries of one archive may expand to at most this much;
     // a small ZIP can otherwise unpack to gigabytes.
-    static constexpr qint64 acilmaSiniri = 512LL * 1024 * 1024;
+    static constexpr qint64 acilmaSiniri = sinir::zipAcilma;
 
     // File entries with their uncompressed bytes; folder entries are skipped.
     // Throws ZipHatasi. An empty buffer is not an archive.

@@ -116,7 +116,7 @@ struct Gorsel {
 // Obtained only from ac() or yeni(); either gives a complete document.
 class UdfBelge {
 public:
-    static constexpr qsizetype enBuyukBoyut = 25 * 1024 * 1024;
+    static constexpr qsizetype enBuyukBoyut = sinir::udfDosyasi;
 
     // Reads a UDF container or a bare content.xml; throws UdfHatasi.
     static UdfBelge ac(const QByteArray &dosya);

@@ -1,6 +1,6 @@
 #include "kart.h"
 
-#include "imza_kabi_der.h"
+#include "imza/der.h"
 #include "kart_ic.h"
 #include "kart_pkcs15.h"
 

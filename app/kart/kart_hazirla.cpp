@@ -2,7 +2,7 @@
 // for: the same steps for the signing flow and the tool's card check.
 #include "kart_hazirla.h"
 
-#include "imza_kabi_der.h"
+#include "imza/der.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 // Working out a card's layout from what it keeps in public files: its PKCS#15
 // directory, or an IDPrime card's container directory. No PIN is asked.
-#include "imza_kabi_der.h"
+#include "imza/der.h"
 #include "kart.h"
 #include "kart_ic.h"
 #include "kart_pkcs15.h"

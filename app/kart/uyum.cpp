@@ -1,6 +1,7 @@
 #include "uyum.h"
 
-#include "imza_kabi_der.h"
+#include "imza/der.h"
+#include "kart_hatasi.h"
 
 using namespace Qt::StringLiterals;
 

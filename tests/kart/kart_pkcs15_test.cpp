@@ -1,6 +1,7 @@
 // The directory readers: what they take from real-shaped entries and where
 // a malformed buffer ends the list.
-#include "kart/imza_kabi_der.h"
+#include "imza/der.h"
+#include "kart/kart_hatasi.h"
 #include "kart/kart_pkcs15.h"
 #include "ortak/test_veri.h"
 

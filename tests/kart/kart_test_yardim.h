@@ -2,7 +2,7 @@
 
 // Shared by the card tests: running a card operation to its end, and a
 // channel whose answers a test decides.
-#include "kart/imza_kabi_der.h"
+#include "imza/der.h"
 #include "kart/pcsc_io.h"
 
 #include <QCoro/QCoroTask>

@@ -1,4 +1,5 @@
-#include "kart/imza_kabi_der.h"
+#include "imza/der.h"
+#include "kart/kart_hatasi.h"
 #include "kart/uyum.h"
 #include "ortak/test_veri.h"
 

@@ -1,4 +1,4 @@
-#include "imza_kabi_sertifika.h"
+#include "imza/sertifika.h"
 
 #include <QTimeZone>
 

@@ -1,7 +1,7 @@
-#include "cms_ek.h"
+#include "imza/cms_ek.h"
 
 #include "altyapi/ayarlar.h"
-#include "imza_kabi_der.h"
+#include "imza/der.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imza_kabi_sertifika.h"
+#include "imza/sertifika.h"
 
 #include <QDateTime>
 
@@ -28,7 +28,7 @@ class Mirvane {
 public:
     // One result per SignerInfo in file order. Each signer is checked with
     // the digest algorithm it names (SHA-256, SHA-384 or SHA-512). Throws
-    // KartHatasi when the signature file itself cannot be read.
+    // ImzaHatasi when the signature file itself cannot be read.
     static QList<ImzaciSonucu> dogrula(const QByteArray &imza, const QByteArray &icerik);
 
     // The new file's one signer added to the existing file, unless someone
@@ -38,7 +38,7 @@ public:
 
     // A whole file checked: a UDF (its sign.sgn against its content.xml; no
     // sign.sgn gives an empty list) or an attached CMS container against the
-    // content it carries. KartHatasi with the reason when neither applies.
+    // content it carries. ImzaHatasi with the reason when neither applies.
     static QList<ImzaciSonucu> dosyaDogrula(const QByteArray &dosya);
 };
 

@@ -1,4 +1,4 @@
-#include "imza_kabi_signeddata.h"
+#include "imza/signeddata.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +13,7 @@ SignedData SignedData::coz(const QByteArray &b)
 {
     const QList<DerOge> dis = Der::cocuklar(b, Der::oku(b, 0));
     if (dis.isEmpty() || hex(Der::ic(b, dis[0])) != signedDataHex)
-        throw KartHatasi(u"imza kabı SignedData değil"_s);
+        throw ImzaHatasi(u"imza kabı SignedData değil"_s);
     const DerOge sarmal = sirada(dis, 1);
     const QList<DerOge> alanlar = Der::cocuklar(b, sirada(Der::cocuklar(b, sarmal), 0));
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imza_kabi_der.h"
+#include "imza/der.h"
 
 #include <optional>
 
@@ -16,7 +16,7 @@ struct SignedData {
     std::optional<QByteArray> iptalListeleri; // the whole [1] crls element
     QList<QByteArray> imzacilar;              // SignerInfos
 
-    // From ContentInfo bytes; KartHatasi "imza kabı SignedData değil" when
+    // From ContentInfo bytes; ImzaHatasi "imza kabı SignedData değil" when
     // the content type is another, or the DER reader's failures.
     static SignedData coz(const QByteArray &contentInfo);
     // Back to ContentInfo bytes, members in list order.

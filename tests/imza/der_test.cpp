@@ -1,4 +1,4 @@
-#include "kart/imza_kabi_der.h"
+#include "imza/der.h"
 #include "ortak/test_veri.h"
 
 #include <QTimeZone>
@@ -74,7 +74,7 @@ TEST(Der, NesneTanimlayicilari)
     for (const auto &d : durumlar)
         EXPECT_EQ(hex(Der::oid(d.noktali)), d.beklenen) << d.noktali.toStdString();
     for (const QString &bozuk : {u"1"_s, u"1..2"_s, u"1.x.3"_s, u"1.-2"_s})
-        EXPECT_THROW(Der::oid(bozuk), KartHatasi) << bozuk.toStdString();
+        EXPECT_THROW(Der::oid(bozuk), ImzaHatasi) << bozuk.toStdString();
 }
 
 TEST(Der, UtcZamani)
@@ -95,8 +95,8 @@ TEST(BaytIslevleri, HexVeSayilar)
     EXPECT_EQ(hexCoz(u"30:82 01"), QByteArray("\x30\x82\x01", 3));
     EXPECT_EQ(hexCoz(u"ABC"), QByteArray("\xab", 1));
     EXPECT_EQ(hexCoz(u"ab\ncd"), QByteArray("\xab\xcd", 2));
-    EXPECT_THROW(hexCoz(u"zz"), KartHatasi);
-    EXPECT_THROW(hexCoz(u"+1"), KartHatasi);
+    EXPECT_THROW(hexCoz(u"zz"), ImzaHatasi);
+    EXPECT_THROW(hexCoz(u"+1"), ImzaHatasi);
     EXPECT_EQ(hexCoz(u"ABz"), QByteArray("\xab", 1));
 
     EXPECT_EQ(bigint({}), 0);

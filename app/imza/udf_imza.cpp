@@ -1,7 +1,7 @@
-#include "imza_kabi_udf.h"
+#include "imza/udf_imza.h"
 
-#include "imza_kabi_imza.h"
-#include "imza_kabi_signeddata.h"
+#include "imza/cms.h"
+#include "imza/signeddata.h"
 
 #include <QRegularExpression>
 
@@ -47,7 +47,7 @@ QList<Aday> adaylar(const SignedData &sd)
             continue;
         try {
             sonuc.append({Sertifika::coz(der), Imza::yayinciVeSeri(der)});
-        } catch (const KartHatasi &) {
+        } catch (const ImzaHatasi &) {
             // A broken certificate is skipped; its signer then has none.
         }
     }
@@ -124,14 +124,14 @@ BirlesimSonucu Mirvane::birlestir(const QByteArray &eski, const QByteArray &yeni
     const SignedData e = SignedData::coz(eski);
     const SignedData n = SignedData::coz(yeni);
     if (n.sertifikalar.isEmpty())
-        throw KartHatasi(u"yeni imzada sertifika yok"_s);
+        throw ImzaHatasi(u"yeni imzada sertifika yok"_s);
     const QString kimlik = seri(Sertifika::coz(n.sertifikalar[0]));
     if (!kimlik.isEmpty()) {
         for (const QByteArray &der : e.sertifikalar) {
             try {
                 if (seri(Sertifika::coz(der)) == kimlik)
                     return {eski, false};
-            } catch (const KartHatasi &) {
+            } catch (const ImzaHatasi &) {
             }
         }
     }
@@ -163,16 +163,16 @@ QList<ImzaciSonucu> Mirvane::dosyaDogrula(const QByteArray &dosya)
                 imza = &g.veri;
         }
         if (!icerik)
-            throw KartHatasi(u"UDF içinde content.xml yok"_s);
+            throw ImzaHatasi(u"UDF içinde content.xml yok"_s);
         if (!imza)
             return {};
         return dogrula(*imza, *icerik);
     }
     if (dosya.isEmpty() || quint8(dosya[0]) != 0x30)
-        throw KartHatasi(u"dosya imzalı bir UDF ya da imza kabı değil"_s);
+        throw ImzaHatasi(u"dosya imzalı bir UDF ya da imza kabı değil"_s);
     const std::optional<QByteArray> icerik = SignedData::coz(dosya).gomuluIcerik();
     if (!icerik)
-        throw KartHatasi(u"imza kabı içeriği taşımıyor (ayrık imza)"_s);
+        throw ImzaHatasi(u"imza kabı içeriği taşımıyor (ayrık imza)"_s);
     return dogrula(dosya, *icerik);
 }
 
@@ -181,7 +181,7 @@ QList<ZipGirdisi> Imza::udfAc(const QByteArray &udf)
     try {
         return ZipArsivi::oku(udf);
     } catch (const ZipHatasi &h) {
-        throw KartHatasi(u"UDF dosyası okunamadı: "_s + h.mesaj());
+        throw ImzaHatasi(u"UDF dosyası okunamadı: "_s + h.mesaj());
     }
 }
 
@@ -200,7 +200,7 @@ QByteArray Imza::udfYaz(const QList<ZipGirdisi> &girdiler, const QByteArray &imz
     try {
         return ZipArsivi::yaz(yeni);
     } catch (const ZipHatasi &h) {
-        throw KartHatasi(u"UDF dosyası yazılamadı: "_s + h.mesaj());
+        throw ImzaHatasi(u"UDF dosyası yazılamadı: "_s + h.mesaj());
     }
 }
 

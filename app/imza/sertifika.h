@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imza_kabi_der.h"
+#include "imza/der.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,7 +24,7 @@ struct Sertifika {
     std::optional<mpz_class> noktaX;    // EC point, when given uncompressed
     std::optional<mpz_class> noktaY;
 
-    // Throws KartHatasi on structurally broken input. Unreadable validity
+    // Throws ImzaHatasi on structurally broken input. Unreadable validity
     // times, unknown key algorithms and curves do not fail the parse.
     static Sertifika coz(const QByteArray &der);
 

@@ -1,4 +1,4 @@
-#include "imza_kabi_der.h"
+#include "imza/der.h"
 
 #include <QCryptographicHash>
 
@@ -9,7 +9,7 @@ namespace {
 
 [[noreturn]] void tasiyor()
 {
-    throw KartHatasi(u"DER uzunluğu taşıyor"_s);
+    throw ImzaHatasi(u"DER uzunluğu taşıyor"_s);
 }
 
 quint8 bayt(const QByteArray &tampon, qsizetype i)
@@ -120,11 +120,11 @@ QByteArray Der::oid(QStringView noktali)
         const QByteArray rakamlar = parca.toLatin1();
         if (rakamlar.isEmpty() || rakamlar.contains('-') || rakamlar.contains('+') ||
             yay.set_str(rakamlar.constData(), 10) != 0)
-            throw KartHatasi(u"geçersiz nesne tanımlayıcısı: "_s + noktali.toString());
+            throw ImzaHatasi(u"geçersiz nesne tanımlayıcısı: "_s + noktali.toString());
         yaylar.append(yay);
     }
     if (yaylar.size() < 2)
-        throw KartHatasi(u"geçersiz nesne tanımlayıcısı: "_s + noktali.toString());
+        throw ImzaHatasi(u"geçersiz nesne tanımlayıcısı: "_s + noktali.toString());
     QByteArray icerik;
     base128(icerik, 40 * yaylar[0] + yaylar[1]);
     for (qsizetype i = 2; i < yaylar.size(); ++i)
@@ -180,7 +180,7 @@ QByteArray hexCoz(QStringView metin)
         const int yuksek = deger(rakamlar[i]);
         const int dusuk = deger(rakamlar[i + 1]);
         if (yuksek < 0 || dusuk < 0)
-            throw KartHatasi(u"geçersiz onaltılık metin: "_s + metin.toString());
+            throw ImzaHatasi(u"geçersiz onaltılık metin: "_s + metin.toString());
         sonuc.append(char(yuksek << 4 | dusuk));
     }
     return sonuc;
@@ -249,7 +249,7 @@ std::optional<OzetTuru> ozetTuruBul(const QString &oidHex)
 const DerOge &sirada(const QList<DerOge> &ogeler, qsizetype i)
 {
     if (i < 0 || i >= ogeler.size())
-        throw KartHatasi(u"DER yapısında beklenen öğe yok"_s);
+        throw ImzaHatasi(u"DER yapısında beklenen öğe yok"_s);
     return ogeler[i];
 }
 

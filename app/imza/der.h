@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kart_hatasi.h"
+#include "imza/imza_hatasi.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -24,7 +24,7 @@ struct DerOge {
 };
 
 // A structural DER reader (tag, length, offsets) and a writer for the few
-// types the system writes. Reading throws KartHatasi("DER uzunluğu taşıyor").
+// types the system writes. Reading throws ImzaHatasi("DER uzunluğu taşıyor").
 class Der {
 public:
     static const QByteArray bos; // NULL
@@ -64,7 +64,7 @@ QByteArray ozet(OzetTuru tur, const QByteArray &veri);
 // By the `hex` of an AlgorithmIdentifier's OID content; absent for any other.
 std::optional<OzetTuru> ozetTuruBul(const QString &oidHex);
 
-// The i-th element of a list of children, or KartHatasi when the structure
+// The i-th element of a list of children, or ImzaHatasi when the structure
 // has fewer elements than the reader expects.
 const DerOge &sirada(const QList<DerOge> &ogeler, qsizetype i);
 

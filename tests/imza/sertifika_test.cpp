@@ -1,4 +1,4 @@
-#include "kart/imza_kabi_sertifika.h"
+#include "imza/sertifika.h"
 #include "ortak/openssl_yardim.h"
 #include "ortak/test_veri.h"
 

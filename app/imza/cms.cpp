@@ -1,4 +1,4 @@
-#include "imza_kabi_imza.h"
+#include "imza/cms.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "altyapi/zip_arsivi.h"
-#include "kart/imza_kabi.h"
+#include "imza/imza.h"
 #include "ortak/openssl_yardim.h"
 #include "ortak/test_veri.h"
 

@@ -1,7 +1,7 @@
-#include "imza_kabi_dogrula.h"
+#include "imza/egri.h"
 
-#include "imza_kabi_imza.h"
-#include "imza_kabi_sertifika.h"
+#include "imza/cms.h"
+#include "imza/sertifika.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "kart/imza_kabi.h"
+#include "imza/imza.h"
 #include "ortak/openssl_yardim.h"
 #include "ortak/test_veri.h"
 

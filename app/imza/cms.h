@@ -1,7 +1,7 @@
 #pragma once
 
 #include "altyapi/zip_arsivi.h"
-#include "imza_kabi_der.h"
+#include "imza/der.h"
 
 #include <QDateTime>
 
@@ -20,7 +20,7 @@ struct YayinciVeSeri {
 // container apart about its signature entry.
 class Imza {
 public:
-    // Throws KartHatasi when the certificate cannot be split.
+    // Throws ImzaHatasi when the certificate cannot be split.
     static YayinciVeSeri yayinciVeSeri(const QByteArray &sertifika);
 
     // contentType, signingTime (when `zamanEkle`), messageDigest,
@@ -43,7 +43,7 @@ public:
     // The PKCS#1 v1.5 DigestInfo around a digest of the given kind.
     static QByteArray digestInfo(const QByteArray &ozet, OzetTuru tur = OzetTuru::sha256);
 
-    // The UDF container's file entries in ZIP order; KartHatasi when the
+    // The UDF container's file entries in ZIP order; ImzaHatasi when the
     // bytes are not a readable ZIP.
     static QList<ZipGirdisi> udfAc(const QByteArray &udf);
     // The entries again with one "sign.sgn" at the top level; any old

@@ -1,5 +1,5 @@
-#include "kart/cms_ek.h"
-#include "kart/imza_kabi.h"
+#include "imza/cms_ek.h"
+#include "imza/imza.h"
 #include "ortak/openssl_yardim.h"
 #include "ortak/test_veri.h"
 
