@@ -1,11 +1,14 @@
 // The whole card layer against the virtual cards over the real PC/SC stack:
 // profile by ATR, layout or discovery, certificate, PIN, and a signature that
 // OpenSSL verifies with the card's certificate.
-#include "kart/kart_hazirla.h"
+#include "kart/imza_akisi.h"
+#include "kart/pin_kaydi.h"
 #include "kart_test_yardim.h"
 #include "openssl_dogrula.h"
 #include "ortak/test_veri.h"
 #include "sanal_kart_sureci.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -361,4 +364,69 @@ TEST_F(SanalKartTesti, CikarilanKartHerAdimdaSoylenir)
             TearDown();
         }
     }
+}
+
+TEST_F(SanalKartTesti, ImzaAkisiHazirlar)
+{
+    ac(u"akis2x-pkcs15"_s);
+    ImzaAkisi akis([this](const QString &s) { gunluk.append(s); });
+    const auto h = bitir(akis.hazirla(acik, acik->atr()));
+    ASSERT_TRUE(h.deger) << h.hata->toStdString();
+    EXPECT_EQ(h.deger->profil.kimlik, u"akis2x"_s);
+    EXPECT_EQ(h.deger->kart->duzen().ad, u"PKCS#15 (MF/5015)"_s);
+    EXPECT_EQ(h.deger->sertifika.der, sanal().sertifika());
+    EXPECT_TRUE(gunluk.first().startsWith(u"Kart: AKİS 2.x"_s));
+    const QString bitis = h.deger->sertifika.bitis->toLocalTime().toString(Qt::ISODate).left(10);
+    EXPECT_TRUE(gunluk.contains(u"Sertifika: "_s + h.deger->sertifika.ad + u" · "_s +
+                                h.deger->sertifika.anahtarTanimi() + u" · bitiş "_s + bitis));
+    EXPECT_EQ(bitir(akis.pinOncesiEngel(*h.deger)).deger.value(), std::nullopt);
+
+    // A certificate past its end is refused before any PIN.
+    ImzaAkisi sonra({}, [] { return QDateTime(QDate(2300, 1, 1), QTime(0, 0), Qt::UTC); });
+    EXPECT_EQ(bitir(sonra.hazirla(acik, acik->atr())).hata,
+              u"sertifika geçerlilik süresi dışında (bitiş "_s + bitis + u")"_s);
+}
+
+TEST_F(SanalKartTesti, ImzaAkisiTaninanAmaImzalayamayanKarti)
+{
+    ac(u"etoken-java"_s);
+    const int once = int(sanal().komutlar().size());
+    ImzaAkisi akis({});
+    EXPECT_EQ(bitir(akis.hazirla(acik, acik->atr())).hata, profil.ad + u": "_s + profil.notlar);
+    EXPECT_EQ(sanal().komutlar().size(), once);
+}
+
+TEST_F(SanalKartTesti, ImzaAkisiPinKurallari)
+{
+    // Two tries left: refused before any PIN is asked for.
+    ac(u"iki-hak"_s);
+    PinDurumu durum;
+    ImzaAkisi akis({}, {}, &durum);
+    auto h = bitir(akis.hazirla(acik, acik->atr()));
+    ASSERT_TRUE(h.deger) << h.hata->toStdString();
+    const auto engel = bitir(akis.pinOncesiEngel(*h.deger));
+    ASSERT_TRUE(engel.deger && *engel.deger);
+    EXPECT_TRUE(engel.deger->value().startsWith(u"Kalan PIN hakkı 3'ten az (2)"_s));
+    TearDown();
+
+    // A wrong PIN: refused, recorded with the tries the card reports, and
+    // no second VERIFY on this run.
+    QTemporaryDir klasor;
+    qputenv("APPDATA", klasor.path().toUtf8());
+    ac(u"akis2x-pkcs15"_s);
+    h = bitir(akis.hazirla(acik, acik->atr()));
+    ASSERT_TRUE(h.deger) << h.hata->toStdString();
+    EXPECT_EQ(bitir(akis.pinOncesiEngel(*h.deger)).deger.value(), std::nullopt);
+    const PinBaytlari yanlis = h.deger->kart->duzen().pinKodla(u"000000");
+    EXPECT_EQ(bitirBos(akis.pinDogrula(*h.deger, yanlis, PinKaydi::sonucuYaz)),
+              u"PIN yanlış; kalan deneme hakkı 2 (SW 63C2). Bu oturumda yeniden denenmeyecek."_s);
+    ASSERT_TRUE(PinKaydi::oku());
+    EXPECT_EQ(PinKaydi::oku()->kalan, 2);
+    const PinBaytlari dogru = h.deger->kart->duzen().pinKodla(u"123456");
+    EXPECT_TRUE(bitirBos(akis.pinDogrula(*h.deger, dogru, PinKaydi::sonucuYaz)));
+    int dogrulamalar = 0;
+    for (const QString &c : sanal().komutlar())
+        dogrulamalar += c.startsWith(u"0020000108"_s);
+    EXPECT_EQ(dogrulamalar, 1);
+    qunsetenv("APPDATA");
 }
