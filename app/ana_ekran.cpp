@@ -9,11 +9,13 @@
 #include "main.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -48,7 +50,29 @@ AnaEkran::AnaEkran(Diyaloglar &diyaloglar, QWidget *ust)
     setObjectName(u"anaEkran"_s);
     setAcceptDrops(true);
 
-    // Top bar, left to right as the commands are used.
+    QWidget *cubuk = ustCubuguKur();
+    QLayout *govde = govdeyiKur();
+    auto *yerlesim = new QVBoxLayout(this);
+    yerlesim->setContentsMargins(0, 0, 0, 0);
+    yerlesim->setSpacing(0);
+    yerlesim->addWidget(cubuk);
+    yerlesim->addLayout(govde, 1);
+    ustteDuranlariKur();
+
+    komutlariBagla();
+    kisayollariKur();
+    // The mouse's back button anywhere in the window; the window's close
+    // button, Alt+F4 and Ctrl+Q go through the same question as every other
+    // way out.
+    qApp->installEventFilter(this);
+
+    simgeleriYenile();
+    yenile();
+}
+
+QWidget *AnaEkran::ustCubuguKur()
+{
+    // Left to right as the commands are used.
     auto *cubuk = new QWidget(this);
     cubuk->setObjectName(u"ustCubuk"_s);
     cubuk->setAttribute(Qt::WA_StyledBackground);
@@ -63,21 +87,30 @@ AnaEkran::AnaEkran(Diyaloglar &diyaloglar, QWidget *ust)
     baslikYazisi.setWeight(QFont::DemiBold);
     baslik->setFont(baslikYazisi);
     m_baslik = baslik;
+    m_geriAl = cubukDugmesi(u"geriAl"_s, u"Geri al (Ctrl+Z)"_s, u"undo"_s);
+    m_geriAl->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_yinele = cubukDugmesi(u"yinele"_s, u"Yinele (Ctrl+Shift+Z)"_s, u"redo"_s);
+    m_yinele->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_yeni = cubukDugmesi(u"yeniBelge"_s, u"Yeni belge"_s, u"note_add"_s);
     m_ac = cubukDugmesi(u"dosyaAc"_s, u"Dosya aç"_s, u"folder_open"_s);
     m_pdf = cubukDugmesi(u"pdfKaydet"_s, u"PDF olarak kaydet"_s, u"picture_as_pdf"_s);
     m_udf = cubukDugmesi(u"udfKaydet"_s, u"UDF olarak kaydet"_s, u"save"_s);
-    auto *cubukYerlesimi = new QHBoxLayout(cubuk);
-    cubukYerlesimi->setContentsMargins(8, 6, 8, 6);
-    cubukYerlesimi->setSpacing(4);
-    cubukYerlesimi->addWidget(m_menu);
-    cubukYerlesimi->addWidget(m_geri);
-    cubukYerlesimi->addSpacing(6);
-    cubukYerlesimi->addWidget(m_baslik, 1);
-    // Login, UYAP service and signing entries go here, before the save entries.
-    for (QToolButton *d : {m_yeni, m_ac, m_pdf, m_udf})
-        cubukYerlesimi->addWidget(d);
 
+    auto *yerlesim = new QHBoxLayout(cubuk);
+    yerlesim->setContentsMargins(8, 6, 8, 6);
+    yerlesim->setSpacing(4);
+    yerlesim->addWidget(m_menu);
+    yerlesim->addWidget(m_geri);
+    yerlesim->addSpacing(6);
+    yerlesim->addWidget(m_baslik, 1);
+    // Login, UYAP service and signing entries go before the save entries.
+    for (QToolButton *d : {m_geriAl, m_yinele, m_yeni, m_ac, m_pdf, m_udf})
+        yerlesim->addWidget(d);
+    return cubuk;
+}
+
+QLayout *AnaEkran::govdeyiKur()
+{
     m_liste = new BelgeListesi(this);
     m_liste->setFixedWidth(listeGenisligi);
     m_ayrac = new QWidget(this);
@@ -97,12 +130,11 @@ AnaEkran::AnaEkran(Diyaloglar &diyaloglar, QWidget *ust)
     govde->addWidget(m_liste);
     govde->addWidget(m_ayrac);
     govde->addWidget(m_icerik, 1);
-    auto *yerlesim = new QVBoxLayout(this);
-    yerlesim->setContentsMargins(0, 0, 0, 0);
-    yerlesim->setSpacing(0);
-    yerlesim->addWidget(cubuk);
-    yerlesim->addLayout(govde, 1);
+    return govde;
+}
 
+void AnaEkran::ustteDuranlariKur()
+{
     m_paragraf = new QPushButton(u"Paragraf"_s, this);
     m_paragraf->setObjectName(u"paragraf"_s);
     m_paragraf->setProperty("tur", u"dolu"_s);
@@ -120,48 +152,78 @@ AnaEkran::AnaEkran(Diyaloglar &diyaloglar, QWidget *ust)
     m_cekmece->setObjectName(u"cekmece"_s);
     m_cekmece->setAutoFillBackground(true);
     m_cekmece->hide();
+}
 
+void AnaEkran::komutlariBagla()
+{
+    AnaEkranDurum *d = m_durum;
     connect(m_menu, &QToolButton::clicked, this, &AnaEkran::cekmeceyiAc);
-    connect(m_geri, &QToolButton::clicked, this, [this] { m_durum->geri(); });
-    connect(m_yeni, &QToolButton::clicked, m_durum, &AnaEkranDurum::yeni);
-    connect(m_ac, &QToolButton::clicked, this, [this] { m_durum->ac(); });
-    connect(m_pdf, &QToolButton::clicked, this, [this] { m_durum->pdfKaydet(); });
-    connect(m_udf, &QToolButton::clicked, this, [this] { m_durum->kaydet(); });
-    connect(m_paragraf, &QPushButton::clicked, m_durum, &AnaEkranDurum::paragrafEkle);
-    connect(m_karsilama, &Karsilama::acIstendi, this, [this] { m_durum->ac(); });
-    connect(m_karsilama, &Karsilama::yeniIstendi, m_durum, &AnaEkranDurum::yeni);
+    connect(m_geri, &QToolButton::clicked, this, [d] { d->geri(); });
+    connect(m_geriAl, &QToolButton::clicked, d, &AnaEkranDurum::geriAl);
+    connect(m_yinele, &QToolButton::clicked, d, &AnaEkranDurum::yinele);
+    connect(m_yeni, &QToolButton::clicked, this, [d] { d->yeni(); });
+    connect(m_ac, &QToolButton::clicked, this, [d] { d->ac(); });
+    connect(m_pdf, &QToolButton::clicked, this, [d] { d->pdfKaydet(); });
+    connect(m_udf, &QToolButton::clicked, this, [d] { d->kaydet(); });
+    connect(m_paragraf, &QPushButton::clicked, d, &AnaEkranDurum::paragrafEkle);
+    connect(m_karsilama, &Karsilama::acIstendi, this, [d] { d->ac(); });
+    connect(m_karsilama, &Karsilama::yeniIstendi, this, [d] { d->yeni(); });
+    connect(m_karsilama, &Karsilama::sonBelgeIstendi, this,
+            [d](const QString &yol) { d->dosyaYolundanAc(yol); });
+    connect(d, &AnaEkranDurum::yoldanAcildi, m_karsilama, &Karsilama::sonBelgeEkle);
     connect(m_belgeGorunumu, &BelgeGorunumu::blokSecildi, this,
-            [this](const Blok &blok) { m_durum->duzenle(blok); });
-    connect(m_liste, &BelgeListesi::secildi, m_durum, &AnaEkranDurum::goster);
-    connect(m_liste, &BelgeListesi::kaldirildi, m_durum, &AnaEkranDurum::kapat);
-    connect(m_cekmece, &BelgeListesi::secildi, this, [this](int i) {
+            [d](const Blok &blok) { d->duzenle(blok); });
+    connect(m_liste, &BelgeListesi::secildi, this, [d](int i) { d->goster(i); });
+    connect(m_liste, &BelgeListesi::kaldirildi, this, [d](int i) { d->kapat(i); });
+    connect(m_cekmece, &BelgeListesi::secildi, this, [this, d](int i) {
         cekmeceyiKapat();
-        m_durum->goster(i);
+        d->goster(i);
     });
-    connect(m_cekmece, &BelgeListesi::kaldirildi, m_durum, &AnaEkranDurum::kapat);
-    connect(m_durum, &AnaEkranDurum::yenilendi, this, &AnaEkran::yenile);
-    connect(m_durum, &AnaEkranDurum::iletiIstendi, m_ileti, &IletiCubugu::goster);
+    connect(m_cekmece, &BelgeListesi::kaldirildi, this, [d](int i) { d->kapat(i); });
+    connect(d, &AnaEkranDurum::yenilendi, this, &AnaEkran::yenile);
+    connect(d, &AnaEkranDurum::iletiIstendi, m_ileti, &IletiCubugu::goster);
+}
 
+void AnaEkran::kisayollariKur()
+{
+    AnaEkranDurum *d = m_durum;
     const struct {
         QKeySequence tus;
         std::function<void()> is;
     } kisayollar[] = {
-        {QKeySequence(Qt::Key_Escape), [this] { m_durum->geri(); }},
-        {QKeySequence(Qt::ALT | Qt::Key_Left), [this] { m_durum->geri(); }},
-        {QKeySequence(Qt::Key_Back), [this] { m_durum->geri(); }},
-        {QKeySequence::Open, [this] { m_durum->ac(); }},
-        {QKeySequence::New, [this] { m_durum->yeni(); }},
-        {QKeySequence::Save, [this] { m_durum->kaydet(); }},
+        {QKeySequence(Qt::Key_Escape), [d] { d->geri(); }},
+        {QKeySequence(Qt::ALT | Qt::Key_Left), [d] { d->geri(); }},
+        {QKeySequence(Qt::Key_Back), [d] { d->geri(); }},
+        {QKeySequence::Open, [d] { d->ac(); }},
+        {QKeySequence::New, [d] { d->yeni(); }},
+        {QKeySequence::Save, [d] { d->kaydet(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), [d] { d->geriAl(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [d] { d->yinele(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), [d] { d->yinele(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { window()->close(); }},
     };
     for (const auto &k : kisayollar) {
         auto *kisayol = new QShortcut(k.tus, this);
         connect(kisayol, &QShortcut::activated, this, k.is);
     }
-    // The mouse's back button anywhere in the window.
-    qApp->installEventFilter(this);
+}
 
-    simgeleriYenile();
-    yenile();
+QCoro::Task<> AnaEkran::kapatmayiSor()
+{
+    if (m_kapanisSoruluyor)
+        co_return;
+    m_kapanisSoruluyor = true;
+    QPointer<AnaEkran> ben(this);
+    const bool kapansin = co_await m_durum->kapanabilir();
+    if (!ben)
+        co_return;
+    m_kapanisSoruluyor = false;
+    if (kapansin) {
+        m_kapanabilir = true;
+        // After the close event that started the question has returned: Qt
+        // ignores a close asked for from inside one.
+        QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+    }
 }
 
 QToolButton *AnaEkran::cubukDugmesi(const QString &ad, const QString &metin,
@@ -181,7 +243,7 @@ QToolButton *AnaEkran::cubukDugmesi(const QString &ad, const QString &metin,
 void AnaEkran::simgeleriYenile()
 {
     const QColor renk = palette().color(QPalette::WindowText);
-    for (QToolButton *d : {m_menu, m_geri, m_yeni, m_ac, m_pdf, m_udf}) {
+    for (QToolButton *d : {m_menu, m_geri, m_geriAl, m_yinele, m_yeni, m_ac, m_pdf, m_udf}) {
         const QString ad = d->property("simge").toString();
         if (!ad.isEmpty())
             d->setIcon(simge(ad, renk));
@@ -194,8 +256,10 @@ void AnaEkran::baslangiciPlanla(const QStringList &argumanlar)
     const BaslangicIstegi istek = baslangicIstegi(argumanlar);
     // Queued, so the window has drawn itself once before anything is read.
     QTimer::singleShot(0, this, [this, istek] {
-        if (istek.dosya)
-            m_durum->dosyaYolundanAc(*istek.dosya);
+        if (istek.dosyalar.size() == 1)
+            m_durum->dosyaYolundanAc(istek.dosyalar.first());
+        else if (!istek.dosyalar.isEmpty())
+            m_durum->yollardanAc(istek.dosyalar);
         // The login and UYAP service screens that istek.ekran names are opened
         // by their own entries once they exist; other values do nothing.
     });
@@ -207,8 +271,12 @@ void AnaEkran::yenile()
     const auto gorunum = d.gorunum();
     m_baslik->metniKoy(d.baslik());
     m_geri->setVisible(gorunum != AnaEkranDurum::Gorunum::karsilama);
-    m_pdf->setVisible(gorunum == AnaEkranDurum::Gorunum::belge);
-    m_udf->setVisible(gorunum == AnaEkranDurum::Gorunum::belge);
+    const bool belgeVar = gorunum == AnaEkranDurum::Gorunum::belge;
+    for (QWidget *w : {static_cast<QWidget *>(m_geriAl), static_cast<QWidget *>(m_yinele),
+                       static_cast<QWidget *>(m_pdf), static_cast<QWidget *>(m_udf)})
+        w->setVisible(belgeVar);
+    m_geriAl->setEnabled(d.geriAlinabilir());
+    m_yinele->setEnabled(d.yinelenebilir());
 
     switch (gorunum) {
     case AnaEkranDurum::Gorunum::karsilama:
@@ -238,8 +306,9 @@ void AnaEkran::yenile()
         m_dosyaGorunumu = nullptr;
         m_dosyaKimligi.clear();
     }
-    m_liste->goster(d.acikBelgeler(), d.secili());
-    m_cekmece->goster(d.acikBelgeler(), d.secili());
+    const QList<bool> kaydedilmemis = d.kaydedilmemisGirdiler();
+    m_liste->goster(d.acikBelgeler(), d.secili(), kaydedilmemis);
+    m_cekmece->goster(d.acikBelgeler(), d.secili(), kaydedilmemis);
     yerlesimiAyarla();
 }
 
@@ -262,6 +331,8 @@ void AnaEkran::yerlesimiAyarla()
                          alan.bottom() - m_paragraf->height() - 24);
         m_paragraf->raise();
     }
+    // Messages stand above the floating button, not over it.
+    m_ileti->altBoslukKoy(m_paragraf->isVisible() ? height() - m_paragraf->y() + 8 : 16);
     if (m_perde->isVisible()) {
         m_perde->setGeometry(rect());
         m_cekmece->setGeometry(0, 0, std::min(cekmeceGenisligi, width() - 48), height());
@@ -293,8 +364,29 @@ void AnaEkran::resizeEvent(QResizeEvent *olay)
     yerlesimiAyarla();
 }
 
+void AnaEkran::closeEvent(QCloseEvent *olay)
+{
+    kapanisiDenetle(olay);
+}
+
+void AnaEkran::kapanisiDenetle(QCloseEvent *olay)
+{
+    // Asked once per attempt; the window closes itself once every document
+    // with unsaved changes has been answered.
+    if (m_kapanabilir) {
+        olay->accept();
+        return;
+    }
+    olay->ignore();
+    kapatmayiSor();
+}
+
 bool AnaEkran::eventFilter(QObject *nesne, QEvent *olay)
 {
+    if (olay->type() == QEvent::Close && nesne == window() && nesne != this) {
+        kapanisiDenetle(static_cast<QCloseEvent *>(olay));
+        return !olay->isAccepted();
+    }
     if (nesne == m_perde && olay->type() == QEvent::MouseButtonRelease) {
         cekmeceyiKapat();
         return true;

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QCloseEvent;
+class QLayout;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -28,7 +30,7 @@ public:
     AnaEkran(Diyaloglar &diyaloglar, QWidget *ust = nullptr);
 
     AnaEkranDurum &durum() { return *m_durum; }
-    // The start file and screen of the command line, after the first frame.
+    // The start files and screen of the command line, after the first frame.
     void baslangiciPlanla(const QStringList &argumanlar);
     void cekmeceyiAc();
 
@@ -38,8 +40,17 @@ protected:
     void changeEvent(QEvent *olay) override;
     void dragEnterEvent(QDragEnterEvent *olay) override;
     void dropEvent(QDropEvent *olay) override;
+    void closeEvent(QCloseEvent *olay) override;
 
 private:
+    QWidget *ustCubuguKur();
+    QLayout *govdeyiKur();
+    // The floating "Paragraf" button, the message bar and the drawer.
+    void ustteDuranlariKur();
+    void komutlariBagla();
+    void kisayollariKur();
+    void kapanisiDenetle(QCloseEvent *olay);
+    QCoro::Task<> kapatmayiSor();
     QToolButton *cubukDugmesi(const QString &ad, const QString &metin, const QString &simgeAdi);
     void yenile();
     void yerlesimiAyarla();
@@ -50,6 +61,8 @@ private:
     QToolButton *m_menu;
     QToolButton *m_geri;
     KisalanEtiket *m_baslik;
+    QToolButton *m_geriAl;
+    QToolButton *m_yinele;
     QToolButton *m_yeni;
     QToolButton *m_ac;
     QToolButton *m_pdf;
@@ -65,6 +78,8 @@ private:
     IletiCubugu *m_ileti;
     QWidget *m_perde;
     BelgeListesi *m_cekmece;
+    bool m_kapanisSoruluyor = false;
+    bool m_kapanabilir = false;
 };
 
 } // namespace mirvane

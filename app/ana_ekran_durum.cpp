@@ -2,8 +2,6 @@
 
 #include "cekirdek/dosya_oku_io.h"
 #include "cekirdek/dosya_turu.h"
-#include "cekirdek/pdf_cikti.h"
-#include "duzen_penceresi.h"
 #include "uygulama.h"
 
 #include <QFileInfo>
@@ -14,13 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace mirvane {
 namespace {
-
-QString belgeAdiOlarak(const QString &ad)
-{
-    static const QRegularExpression uzanti(u"\\.(udf|xml)$"_s,
-                                           QRegularExpression::CaseInsensitiveOption);
-    return QString(ad).remove(uzanti);
-}
 
 QString yolunAdi(const QString &yol)
 {
@@ -39,16 +30,23 @@ QString cevrilecekMetin(QString metin)
     return metin.isEmpty() ? u" "_s : metin;
 }
 
-std::optional<Blok> blokBul(const UdfBelge &belge, const Jeton *acilis)
+// Paths are compared as the file system resolves them, so "./a.udf" and a
+// link to it are the same file.
+QString tamYol(const QString &yol)
 {
-    for (const Blok &b : belge.bloklar()) {
-        if (b.dugum->acilis.get() == acilis)
-            return b;
-    }
-    return std::nullopt;
+    const QFileInfo bilgi(yol);
+    const QString kanonik = bilgi.canonicalFilePath();
+    return kanonik.isEmpty() ? bilgi.absoluteFilePath() : kanonik;
 }
 
 } // namespace
+
+QString AnaEkranDurum::belgeAdiOlarak(const QString &ad)
+{
+    static const QRegularExpression uzanti(u"\\.(udf|xml)$"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    return QString(ad).remove(uzanti);
+}
 
 AnaEkranDurum::AnaEkranDurum(Diyaloglar &diyaloglar, QObject *ust)
     : QObject(ust), m_diyaloglar(diyaloglar)
@@ -65,7 +63,7 @@ QString AnaEkranDurum::baslik() const
 {
     switch (gorunum()) {
     case Gorunum::belge:
-        return m_belgeAdi + u".udf"_s + (m_belge->degisti() ? u" •"_s : QString());
+        return m_belgeAdi + u".udf"_s + (m_belge->kaydedilmedi() ? u" •"_s : QString());
     case Gorunum::dosya:
         return m_onizlemeAdi;
     case Gorunum::karsilama:
@@ -76,7 +74,42 @@ QString AnaEkranDurum::baslik() const
 
 bool AnaEkranDurum::paragrafEklenebilir() const
 {
-    return m_belge && m_belge->duzenlenebilir();
+    return m_belge && m_belge->belge()->duzenlenebilir();
+}
+
+QList<bool> AnaEkranDurum::kaydedilmemisGirdiler() const
+{
+    QList<bool> sonuc;
+    for (int i = 0; i < m_acikBelgeler.size(); ++i) {
+        const std::shared_ptr<DuzenlenenBelge> &b =
+            i == m_secili && m_belge ? m_belge : m_acikBelgeler[i].belge;
+        sonuc.append(b && b->kaydedilmedi());
+    }
+    return sonuc;
+}
+
+bool AnaEkranDurum::gosterilenSahipsiz() const
+{
+    return m_belge && (m_secili < 0 || m_secili >= m_acikBelgeler.size());
+}
+
+int AnaEkranDurum::eslesenGirdi(const QString &ad, bool imzali, const QString &yol) const
+{
+    for (int i = 0; i < m_acikBelgeler.size(); ++i) {
+        const AcikBelge &g = m_acikBelgeler[i];
+        if (g.imzali == imzali && g.yol == yol && (!yol.isEmpty() || g.ad == ad))
+            return i;
+    }
+    return -1;
+}
+
+int AnaEkranDurum::girdiSirasi(const DuzenlenenBelge *belge) const
+{
+    for (int i = 0; i < m_acikBelgeler.size(); ++i) {
+        if (m_acikBelgeler[i].belge.get() == belge)
+            return i;
+    }
+    return -1;
 }
 
 void AnaEkranDurum::belgeyiGirdisineBagla()
@@ -85,14 +118,15 @@ void AnaEkranDurum::belgeyiGirdisineBagla()
         m_acikBelgeler[m_secili].belge = m_belge;
 }
 
-void AnaEkranDurum::belgeyiGoster(std::shared_ptr<UdfBelge> belge, const QString &ad)
+void AnaEkranDurum::belgeyiGoster(std::shared_ptr<DuzenlenenBelge> belge, const QString &ad)
 {
     m_onizleme.reset();
     m_onizlemeAdi.clear();
     m_belge = std::move(belge);
     m_belgeAdi = belgeAdiOlarak(ad);
-    m_imzali = m_belge->imzali();
-    m_imzaBilgisi = mirvane::imzaBilgisi(m_belge->imzaDosyasi());
+    const UdfBelge &udf = *m_belge->belge();
+    m_imzali = udf.imzali();
+    m_imzaBilgisi = mirvane::imzaBilgisi(udf.imzaDosyasi());
 }
 
 void AnaEkranDurum::hicbiriGosterilmesin()
@@ -108,28 +142,32 @@ QCoro::Task<> AnaEkranDurum::geri()
 {
     if (gorunum() == Gorunum::karsilama)
         co_return;
-    if (m_belge && m_belge->degisti()) {
-        QPointer<AnaEkranDurum> ben(this);
-        const bool don = co_await m_diyaloglar.sor(
-            u"Değişiklikler kaydedilmedi"_s,
-            u"Belgede kaydedilmemiş değişiklikler var. Kaydetmeden açılış ekranına dönülsün mü?"_s,
-            u"Vazgeç"_s, u"Kaydetmeden dön"_s);
-        if (!ben || !don)
-            co_return;
-    }
+    QPointer<AnaEkranDurum> ben(this);
+    const std::shared_ptr<DuzenlenenBelge> belge = m_belge;
+    const bool birak = co_await birakilabilir(belge, m_belgeAdi);
+    if (!ben || !birak || m_belge != belge)
+        co_return;
     belgeyiGirdisineBagla();
     m_secili = -1;
     hicbiriGosterilmesin();
     Q_EMIT yenilendi();
 }
 
-void AnaEkranDurum::yeni()
+QCoro::Task<> AnaEkranDurum::yeni()
 {
+    QPointer<AnaEkranDurum> ben(this);
+    if (gosterilenSahipsiz()) {
+        const std::shared_ptr<DuzenlenenBelge> belge = m_belge;
+        const bool birak = co_await birakilabilir(belge, m_belgeAdi);
+        if (!ben || !birak || m_belge != belge)
+            co_return;
+    }
     belgeyiGirdisineBagla();
     m_secili = -1;
     m_onizleme.reset();
     m_onizlemeAdi.clear();
-    m_belge = std::make_shared<UdfBelge>(UdfBelge::yeni());
+    // An empty new document holds nothing to lose until it is edited.
+    m_belge = std::make_shared<DuzenlenenBelge>(std::make_shared<UdfBelge>(UdfBelge::yeni()), true);
     m_belgeAdi = u"yeni-belge"_s;
     m_imzaBilgisi.reset();
     m_imzali = false;
@@ -148,7 +186,7 @@ QCoro::Task<> AnaEkranDurum::ac()
         co_return;
     }
     if (ben)
-        dosyalariEkle(dosyalar);
+        co_await dosyalariEkle(std::move(dosyalar));
 }
 
 QCoro::Task<> AnaEkranDurum::yollardanAc(QStringList yollar)
@@ -160,7 +198,7 @@ QCoro::Task<> AnaEkranDurum::yollardanAc(QStringList yollar)
             // Awaited as a statement of its own: GCC 12 leaks a frame awaited in a condition.
             std::optional<QByteArray> bayt = co_await yoldanOku(yol);
             if (bayt)
-                dosyalar.append({yolunAdi(yol), std::move(*bayt)});
+                dosyalar.append({yolunAdi(yol), std::move(*bayt), tamYol(yol)});
             else if (ben)
                 ileti(u"Dosya bulunamadı: "_s + yol);
         } catch (const Hata &h) {
@@ -170,29 +208,52 @@ QCoro::Task<> AnaEkranDurum::yollardanAc(QStringList yollar)
         if (!ben)
             co_return;
     }
-    dosyalariEkle(dosyalar);
+    co_await dosyalariEkle(std::move(dosyalar));
 }
 
-void AnaEkranDurum::dosyalariEkle(const QList<SecilenDosya> &dosyalar)
+QCoro::Task<> AnaEkranDurum::dosyalariEkle(QList<SecilenDosya> dosyalar)
 {
     if (dosyalar.isEmpty())
-        return;
+        co_return;
+    QPointer<AnaEkranDurum> ben(this);
+    belgeyiGirdisineBagla();
     const int ilk = int(m_acikBelgeler.size());
     bool gosterilenDegisti = false;
-    for (const SecilenDosya &d : dosyalar)
-        gosterilenDegisti |= listeyeEkle(d.baytlar, d.ad, false) == m_secili;
+    int acilan = 0;
+    for (const SecilenDosya &d : std::as_const(dosyalar)) {
+        // The same file again replaces its entry, and with it what was edited there.
+        const int eski = eslesenGirdi(d.ad, false, d.yol);
+        if (eski >= 0 && m_acikBelgeler[eski].belge) {
+            const bool birak = co_await birakilabilir(m_acikBelgeler[eski].belge,
+                                                      belgeAdiOlarak(m_acikBelgeler[eski].ad));
+            if (!ben)
+                co_return;
+            if (!birak)
+                continue;
+        }
+        gosterilenDegisti |= listeyeEkle(d.baytlar, d.ad, false, d.yol) == m_secili;
+        ++acilan;
+        if (!d.yol.isEmpty())
+            Q_EMIT yoldanAcildi(d.yol);
+    }
     // A new file under the shown entry's name replaces what is shown; its old
     // document must not be bound back to the entry.
     if (gosterilenDegisti)
         hicbiriGosterilmesin();
-    if (ilk < m_acikBelgeler.size())
-        goster(ilk);
-    else if (gosterilenDegisti)
-        goster(m_secili);
+    bool gosterilsin = ilk < m_acikBelgeler.size() || gosterilenDegisti;
+    if (gosterilsin && gosterilenSahipsiz()) {
+        const std::shared_ptr<DuzenlenenBelge> belge = m_belge;
+        gosterilsin = co_await birakilabilir(belge, m_belgeAdi);
+        if (!ben)
+            co_return;
+        gosterilsin = gosterilsin && m_belge == belge;
+    }
+    if (gosterilsin)
+        girdiyiGoster(ilk < m_acikBelgeler.size() ? ilk : m_secili);
     else
-        Q_EMIT yenilendi(); // every name replaced a hidden entry: the view stays
-    if (dosyalar.size() >= 2)
-        ileti(QString::number(dosyalar.size()) + u" belge açıldı; diğerleri yandaki listede."_s);
+        Q_EMIT yenilendi(); // replaced hidden entries only, or the shown document stays
+    if (acilan >= 2)
+        ileti(QString::number(acilan) + u" belge açıldı; diğerleri yandaki listede."_s);
 }
 
 QCoro::Task<> AnaEkranDurum::dosyaYolundanAc(QString yol)
@@ -211,31 +272,61 @@ QCoro::Task<> AnaEkranDurum::dosyaYolundanAc(QString yol)
         ileti(hata);
     else if (!baytlar)
         ileti(u"Dosya bulunamadı: "_s + yol);
-    else
-        yukle(*baytlar, yolunAdi(yol));
+    else {
+        Q_EMIT yoldanAcildi(yol);
+        co_await yukle(*baytlar, yolunAdi(yol), false, tamYol(yol));
+    }
 }
 
-void AnaEkranDurum::yukle(const QByteArray &baytlar, const QString &ad, bool imzali)
+QCoro::Task<> AnaEkranDurum::yukle(QByteArray baytlar, QString ad, bool imzali, QString yol)
 {
+    QPointer<AnaEkranDurum> ben(this);
+    if (gosterilenSahipsiz()) {
+        const std::shared_ptr<DuzenlenenBelge> belge = m_belge;
+        const bool birak = co_await birakilabilir(belge, m_belgeAdi);
+        if (!ben || !birak || m_belge != belge)
+            co_return;
+    }
     belgeyiGirdisineBagla();
+    const int eski = eslesenGirdi(ad, imzali, yol);
+    if (eski >= 0 && m_acikBelgeler[eski].belge) {
+        const bool birak = co_await birakilabilir(m_acikBelgeler[eski].belge,
+                                                  belgeAdiOlarak(m_acikBelgeler[eski].ad));
+        if (!ben || !birak)
+            co_return;
+    }
     m_secili = -1;
-    goster(listeyeEkle(baytlar, ad, imzali));
+    girdiyiGoster(listeyeEkle(baytlar, ad, imzali, yol));
 }
 
-int AnaEkranDurum::listeyeEkle(const QByteArray &baytlar, const QString &ad, bool imzali)
+int AnaEkranDurum::listeyeEkle(const QByteArray &baytlar, const QString &ad, bool imzali,
+                               const QString &yol)
 {
-    const AcikBelge yeniGirdi{ad, baytlar, imzali, nullptr};
-    for (int i = 0; i < m_acikBelgeler.size(); ++i) {
-        if (m_acikBelgeler[i].ad == ad && m_acikBelgeler[i].imzali == imzali) {
-            m_acikBelgeler[i] = yeniGirdi;
-            return i;
-        }
+    const AcikBelge yeniGirdi{ad, baytlar, imzali, nullptr, yol};
+    const int eski = eslesenGirdi(ad, imzali, yol);
+    if (eski >= 0) {
+        m_acikBelgeler[eski] = yeniGirdi;
+        return eski;
     }
     m_acikBelgeler.append(yeniGirdi);
     return int(m_acikBelgeler.size()) - 1;
 }
 
-void AnaEkranDurum::goster(int i)
+QCoro::Task<> AnaEkranDurum::goster(int i)
+{
+    if (i < 0 || i >= m_acikBelgeler.size())
+        co_return;
+    if (gosterilenSahipsiz()) {
+        QPointer<AnaEkranDurum> ben(this);
+        const std::shared_ptr<DuzenlenenBelge> belge = m_belge;
+        const bool birak = co_await birakilabilir(belge, m_belgeAdi);
+        if (!ben || !birak || m_belge != belge)
+            co_return;
+    }
+    girdiyiGoster(i);
+}
+
+void AnaEkranDurum::girdiyiGoster(int i)
 {
     if (i < 0 || i >= m_acikBelgeler.size())
         return;
@@ -252,11 +343,13 @@ void AnaEkranDurum::goster(int i)
         m_onizlemeAdi = girdi.ad;
     } else {
         try {
-            auto belge = std::make_shared<UdfBelge>(UdfBelge::ac(girdi.baytlar));
+            auto belge = std::make_shared<DuzenlenenBelge>(
+                std::make_shared<UdfBelge>(UdfBelge::ac(girdi.baytlar)), true);
             girdi.belge = belge;
             belgeyiGoster(belge, girdi.ad);
-            if (!belge->duzenlenebilir())
-                ileti(belge->duzenlemeEngeli().value_or(u"Belge yalnız görüntülenebilir."_s));
+            const UdfBelge &udf = *belge->belge();
+            if (!udf.duzenlenebilir())
+                ileti(udf.duzenlemeEngeli().value_or(u"Belge yalnız görüntülenebilir."_s));
         } catch (const UdfHatasi &h) {
             ileti(h.mesaj());
             hicbiriGosterilmesin();
@@ -265,16 +358,32 @@ void AnaEkranDurum::goster(int i)
     Q_EMIT yenilendi();
 }
 
-void AnaEkranDurum::kapat(int i)
+QCoro::Task<> AnaEkranDurum::kapat(int i)
 {
     if (i < 0 || i >= m_acikBelgeler.size())
-        return;
+        co_return;
+    belgeyiGirdisineBagla();
+    const std::shared_ptr<DuzenlenenBelge> belge = m_acikBelgeler[i].belge;
+    if (belge) {
+        QPointer<AnaEkranDurum> ben(this);
+        const bool birak = co_await birakilabilir(belge, belgeAdiOlarak(m_acikBelgeler[i].ad));
+        if (!ben || !birak)
+            co_return;
+        i = girdiSirasi(belge.get());
+        if (i < 0)
+            co_return;
+    }
+    girdiyiKaldir(i);
+}
+
+void AnaEkranDurum::girdiyiKaldir(int i)
+{
     m_acikBelgeler.removeAt(i);
     if (i == m_secili) {
         m_secili = -1;
         hicbiriGosterilmesin();
         if (!m_acikBelgeler.isEmpty()) {
-            goster(std::min(i, int(m_acikBelgeler.size()) - 1));
+            girdiyiGoster(std::min(i, int(m_acikBelgeler.size()) - 1));
             return;
         }
     } else if (i < m_secili) {
@@ -296,7 +405,8 @@ void AnaEkranDurum::udfeCevir(const QString &metin)
     m_belgeAdi = QString(m_onizlemeAdi).remove(uzanti);
     m_onizleme.reset();
     m_onizlemeAdi.clear();
-    m_belge = std::move(belge);
+    // Not written anywhere yet: leaving it asks first.
+    m_belge = std::make_shared<DuzenlenenBelge>(std::move(belge), false);
     m_imzaBilgisi.reset();
     m_imzali = false;
     Q_EMIT yenilendi();
@@ -307,113 +417,6 @@ void AnaEkranDurum::udfeCevir(const QString &metin)
 void AnaEkranDurum::ileti(const QString &metin)
 {
     Q_EMIT iletiIstendi(metin);
-}
-
-QCoro::Task<> AnaEkranDurum::duzenle(Blok blok)
-{
-    if (!m_belge)
-        co_return;
-    if (!m_belge->duzenlenebilir() || !blok.yalinParagraf) {
-        ileti(m_belge->duzenlemeEngeli().value_or(
-            u"Bu blok (tablo, görsel ya da alan) düzenlenemez; olduğu gibi korunur."_s));
-        co_return;
-    }
-    QPointer<AnaEkranDurum> ben(this);
-    const std::shared_ptr<UdfBelge> belge = m_belge;
-    const std::optional<DuzenSonucu> sonuc =
-        co_await DuzenPenceresi::sor(anaPencere(), *belge, blok);
-    // The dialog may have outlived the screen, or the user may have moved on.
-    if (!ben || !sonuc || m_belge != belge)
-        co_return;
-    try {
-        if (sonuc->cevap == u"sil") {
-            belge->sil(blok);
-        } else if (sonuc->cevap == u"ekle") {
-            belge->ekle(blok, QString());
-        } else {
-            belge->degistir(blok, sonuc->metin);
-            if (sonuc->cevap == u"bold" || sonuc->cevap == u"italic" ||
-                sonuc->cevap == u"underline") {
-                if (const std::optional<Blok> yeniden = blokBul(*belge, blok.dugum->acilis.get())) {
-                    const bool hepsinde =
-                        belge->bicimDurumu(*yeniden, sonuc->cevap).value_or(false);
-                    belge->bicimle(*yeniden, sonuc->cevap, !hepsinde);
-                }
-            }
-        }
-    } catch (const UdfHatasi &h) {
-        ileti(h.mesaj());
-    }
-    Q_EMIT yenilendi();
-}
-
-void AnaEkranDurum::paragrafEkle()
-{
-    if (!paragrafEklenebilir())
-        return;
-    try {
-        m_belge->ekle(std::nullopt, QString());
-    } catch (const UdfHatasi &h) {
-        ileti(h.mesaj());
-    }
-    Q_EMIT yenilendi();
-}
-
-QCoro::Task<> AnaEkranDurum::kaydet()
-{
-    if (!m_belge)
-        co_return;
-    QPointer<AnaEkranDurum> ben(this);
-    const std::shared_ptr<UdfBelge> belge = m_belge;
-    try {
-        const QByteArray baytlar = belge->yaz();
-        const QString ad =
-            m_belgeAdi + (belge->degisti() ? u"-duzenlendi"_s : QString()) + u".udf"_s;
-        const std::optional<QString> yol =
-            co_await m_diyaloglar.kaydet(baytlar, u"UDF olarak kaydet"_s, ad);
-        if (!ben)
-            co_return;
-        if (yol)
-            ileti(QFileInfo(*yol).fileName() + u" kaydedildi."_s);
-    } catch (const std::exception &h) {
-        if (!ben)
-            co_return;
-        ileti(u"Kaydedilemedi: "_s + QString::fromUtf8(h.what()));
-    }
-    if (belge->imzali() && belge->degisti())
-        ileti(u"Belge değiştirildiği için kaydedilen dosyada e-imza yok; UYAP'a göndermeden önce "
-              u"yeniden imzalayın."_s);
-}
-
-QCoro::Task<> AnaEkranDurum::pdfKaydet()
-{
-    if (!m_belge)
-        co_return;
-    QPointer<AnaEkranDurum> ben(this);
-    const QString ad = m_belgeAdi;
-    PdfBelgesi pdf;
-    try {
-        if (!m_yaziTipleri) {
-            m_yaziTipleri = yaziTipleriniYukle();
-            ++m_yaziTipiYuklemeleri;
-        }
-        pdf = co_await udfdenPdf(*m_belge, *m_yaziTipleri, ad);
-    } catch (const std::exception &h) {
-        if (ben)
-            ileti(u"PDF oluşturulamadı: "_s + QString::fromUtf8(h.what()));
-        co_return;
-    }
-    if (!ben)
-        co_return;
-    try {
-        const std::optional<QString> yol =
-            co_await m_diyaloglar.kaydet(pdf.bayt, u"PDF olarak kaydet"_s, ad + u".pdf"_s);
-        if (ben && yol)
-            ileti(ad + u".pdf kaydedildi. PDF e-imza taşımaz; UYAP'a UDF gönderilir."_s);
-    } catch (const Hata &h) {
-        if (ben)
-            ileti(u"Kaydedilemedi: "_s + h.mesaj());
-    }
 }
 
 } // namespace mirvane

@@ -1,12 +1,14 @@
 #include "belge_gorunumu.h"
 
 #include "belge_gorunumu_ic.h"
+#include "ekran/imza_sonucu.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -65,6 +67,18 @@ void BelgeGorunumu::goster(std::shared_ptr<const UdfBelge> belge,
     setDocument(m_yazici->belge());
     if (eski && eski->parent() == this)
         eski->deleteLater();
+    if (!ayniBelge) {
+        // The verdict strip appears at once and fills in when the check ends.
+        if (!m_imzaSonucu) {
+            m_imzaSonucu = new ImzaSonucuGorunumu(this);
+            connect(m_imzaSonucu, &ImzaSonucuGorunumu::denetlendi, this,
+                    &BelgeGorunumu::imzaSonucunuYerlestir);
+        }
+        m_imzaSonucu->setVisible(imzali && m_belge && m_belge->imzali());
+        if (m_imzaSonucu->isVisibleTo(this))
+            m_imzaSonucu->denetle(m_belge->girdiler());
+        imzaSonucunuYerlestir();
+    }
     sayfaBoyutunuAyarla();
     verticalScrollBar()->setValue(ayniBelge ? kaydirma : 0);
     if (!m_yazici->bitti())
@@ -92,7 +106,38 @@ void BelgeGorunumu::sayfaBoyutunuAyarla()
     const int yan = std::max(0, (genislik - sutun) / 2);
     if (viewportMargins() != QMargins(yan, 0, yan, 0))
         setViewportMargins(yan, 0, yan, 0);
+    duzeniViewportaUydur();
     gorselleriOlcekle();
+}
+
+void BelgeGorunumu::duzeniViewportaUydur()
+{
+    // The editor lays its text out again only in its own resize event, not
+    // when the viewport changes under new margins or a scroll bar that comes
+    // and goes: a view that was hidden at another width kept that width's
+    // layout (a column a few letters wide, or text past the sheet's edge).
+    if (document()->pageSize().width() == viewport()->width())
+        return;
+    // It relays only for a change of width, so the old one is given as unknown.
+    QResizeEvent olay(size(), QSize(-1, -1));
+    QTextEdit::resizeEvent(&olay);
+}
+
+bool BelgeGorunumu::viewportEvent(QEvent *olay)
+{
+    const bool sonuc = QTextEdit::viewportEvent(olay);
+    if (olay->type() == QEvent::Resize && !m_ayarBekliyor) {
+        // Once the scroll bar has settled, after this event.
+        m_ayarBekliyor = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_ayarBekliyor = false;
+                sayfaBoyutunuAyarla();
+            },
+            Qt::QueuedConnection);
+    }
+    return sonuc;
 }
 
 void BelgeGorunumu::gorselleriOlcekle()
@@ -213,7 +258,26 @@ void BelgeGorunumu::keyPressEvent(QKeyEvent *olay)
 void BelgeGorunumu::resizeEvent(QResizeEvent *olay)
 {
     QTextEdit::resizeEvent(olay);
+    imzaSonucunuYerlestir();
     sayfaBoyutunuAyarla();
+}
+
+void BelgeGorunumu::imzaSonucunuYerlestir()
+{
+    int yukseklik = 0;
+    if (m_imzaSonucu && m_imzaSonucu->isVisibleTo(this)) {
+        const int genislik = width() - 2 * frameWidth();
+        yukseklik = m_imzaSonucu->hasHeightForWidth() ? m_imzaSonucu->heightForWidth(genislik)
+                                                      : m_imzaSonucu->sizeHint().height();
+        m_imzaSonucu->setGeometry(frameWidth(), frameWidth(), genislik, yukseklik);
+    }
+    // Only a change moves the viewport: every move lays the document out again
+    // and resizes the viewport, which comes back here through resizeEvent.
+    if (yukseklik != viewportMargins().top() && !m_yerlestiriliyor) {
+        m_yerlestiriliyor = true;
+        setViewportMargins(0, yukseklik, 0, 0);
+        m_yerlestiriliyor = false;
+    }
 }
 
 } // namespace mirvane

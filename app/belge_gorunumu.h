@@ -15,6 +15,8 @@ namespace mirvane {
 // A UDF document drawn page-like: the signature banner when the container is
 // signed, a white sheet holding the blocks in order, room below for the
 // floating button. A tap on a block reports the block.
+class ImzaSonucuGorunumu;
+
 class BelgeGorunumu : public QTextEdit {
     Q_OBJECT
 public:
@@ -41,9 +43,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *olay) override;
     void keyPressEvent(QKeyEvent *olay) override;
     void resizeEvent(QResizeEvent *olay) override;
+    bool viewportEvent(QEvent *olay) override;
 
 private:
+    void imzaSonucunuYerlestir();
+
     void sayfaBoyutunuAyarla();
+    void duzeniViewportaUydur();
     void gorselleriOlcekle();
     qreal sayfaIcGenisligi() const;
     // The sheet on the viewport: below the banner, down to the room left free
@@ -54,8 +60,11 @@ private:
 
     std::shared_ptr<const UdfBelge> m_belge;
     std::unique_ptr<gorunum::SayfaYazici> m_yazici;
+    ImzaSonucuGorunumu *m_imzaSonucu = nullptr; // the check's verdict, above the text
+    bool m_yerlestiriliyor = false;
     QTimer m_devam;
     QPoint m_basilan;
+    bool m_ayarBekliyor = false;
 };
 
 } // namespace mirvane

@@ -98,7 +98,7 @@ QTextFrame *afisYaz(QTextCursor &c, bool degisti, const std::optional<ImzaBilgis
 
     c.document()->addResource(
         QTextDocument::ImageResource, QUrl(u"simge:afis"_s),
-        simge(degisti ? u"gpp_bad"_s : u"verified"_s, vurgu).pixmap(24, 24).toImage());
+        simge(degisti ? u"gpp_bad"_s : u"draw"_s, vurgu).pixmap(24, 24).toImage());
     QTextImageFormat simgeBicimi;
     simgeBicimi.setName(u"simge:afis"_s);
     simgeBicimi.setWidth(22);

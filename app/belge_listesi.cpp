@@ -3,6 +3,7 @@
 #include "cekirdek/dosya_turu.h"
 #include "ekran/dosya_gorunumu.h"
 #include "ekran/simge.h"
+#include "kisalan_etiket.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -14,7 +15,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -119,13 +122,14 @@ QString ikiSatir(const QString &metin, const QFont &yazi, int genislik)
 
 class Satir : public QWidget {
 public:
-    Satir(const AcikBelge &girdi, bool secili, QWidget *ust)
+    Satir(const AcikBelge &girdi, bool secili, bool kaydedilmedi, QWidget *ust)
         : QWidget(ust), m_ad(girdi.ad), m_secili(secili)
     {
         setCursor(Qt::PointingHandCursor);
         // Tab reaches every row; Return or Space shows it, as a click does.
         setFocusPolicy(Qt::StrongFocus);
         setProperty("secili", secili);
+        setProperty("kaydedilmedi", kaydedilmedi);
         const DosyaTuru tur = turBul(girdi.baytlar, girdi.ad);
         const qreal oran = devicePixelRatioF();
 
@@ -138,16 +142,26 @@ public:
 
         m_baslik = new QLabel(this);
         m_baslik->setObjectName(u"ad"_s);
-        m_baslik->setToolTip(girdi.ad);
-        auto *alt = new QLabel(this);
+        m_baslik->setToolTip(girdi.yol.isEmpty() ? girdi.ad : girdi.yol);
+        // The name is cut to the width it gets; it must not widen the row
+        // past the list, which would put the remove button under the scroll bar.
+        m_baslik->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Plain kind names are cut with an ellipsis; the marked ones are short.
+        QLabel *alt = girdi.imzali || kaydedilmedi ? new QLabel(this) : new KisalanEtiket(this);
         alt->setObjectName(u"tur"_s);
         alt->setForegroundRole(QPalette::PlaceholderText);
         if (girdi.imzali) {
             alt->setText(u"<span style=\"color:#1E7B34\">&#10004; imzalı</span>"_s);
             alt->setTextFormat(Qt::RichText);
+        } else if (kaydedilmedi) {
+            // Edited and not saved: said in the row, not only in the title.
+            alt->setText(turAdi(tur) + u" · <b>kaydedilmedi</b>"_s);
+            alt->setTextFormat(Qt::RichText);
+            alt->setToolTip(u"Kaydedilmemiş değişiklikler var"_s);
         } else {
-            alt->setText(turAdi(tur));
+            static_cast<KisalanEtiket *>(alt)->metniKoy(turAdi(tur));
         }
+        alt->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         QFont kucukYazi = alt->font();
         kucukYazi.setPointSizeF(kucukYazi.pointSizeF() * 0.9);
         alt->setFont(kucukYazi);
@@ -235,27 +249,41 @@ BelgeListesi::BelgeListesi(QWidget *ust) : QWidget(ust), m_baslik(new QLabel(thi
     kalin.setWeight(QFont::DemiBold);
     m_baslik->setFont(kalin);
 
-    auto *kaydirma = new QScrollArea(this);
-    kaydirma->setWidgetResizable(true);
-    kaydirma->setFrameShape(QFrame::NoFrame);
-    kaydirma->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *govde = new QWidget(kaydirma);
+    m_kaydirma = new QScrollArea(this);
+    m_kaydirma->setObjectName(u"kaydirma"_s);
+    m_kaydirma->setWidgetResizable(true);
+    m_kaydirma->setFrameShape(QFrame::NoFrame);
+    m_kaydirma->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *govde = new QWidget(m_kaydirma);
     govde->setObjectName(u"satirlar"_s);
     m_satirlar = new QVBoxLayout(govde);
     m_satirlar->setContentsMargins(0, 0, 0, 0);
     m_satirlar->setSpacing(2);
     m_satirlar->addStretch(1);
-    kaydirma->setWidget(govde);
+    m_kaydirma->setWidget(govde);
 
     auto *yerlesim = new QVBoxLayout(this);
     yerlesim->setContentsMargins(8, 12, 8, 8);
     yerlesim->addWidget(m_baslik);
-    yerlesim->addWidget(kaydirma, 1);
+    yerlesim->addWidget(m_kaydirma, 1);
 }
 
-void BelgeListesi::goster(const QList<AcikBelge> &girdiler, int secili)
+void BelgeListesi::goster(const QList<AcikBelge> &girdiler, int secili,
+                          const QList<bool> &kaydedilmemis)
 {
     m_baslik->setText(u"Belgeler (%1)"_s.arg(girdiler.size()));
+    QScrollBar *cubuk = m_kaydirma->verticalScrollBar();
+    const int kaydirma = cubuk->value();
+    int odaktaki = -1;
+    for (int i = 0; i < m_satirlar->count() - 1; ++i) {
+        QWidget *satir = m_satirlar->itemAt(i)->widget();
+        if (satir->isAncestorOf(focusWidget()) || satir->hasFocus())
+            odaktaki = i;
+    }
+    // A focused row that goes hands the focus to the next one, and the
+    // scroll area scrolls to it: the focus waits on the list meanwhile.
+    if (odaktaki >= 0)
+        setFocus(Qt::OtherFocusReason);
     while (m_satirlar->count() > 1) {
         QLayoutItem *oge = m_satirlar->takeAt(0);
         // Later, not now: the row may be the one whose click led here.
@@ -264,13 +292,26 @@ void BelgeListesi::goster(const QList<AcikBelge> &girdiler, int secili)
         delete oge;
     }
     for (int i = 0; i < girdiler.size(); ++i) {
-        auto *satir = new Satir(girdiler[i], i == secili, m_satirlar->parentWidget());
+        auto *satir =
+            new Satir(girdiler[i], i == secili, kaydedilmemis.value(i), m_satirlar->parentWidget());
         satir->setObjectName(u"satir%1"_s.arg(i));
         satir->tiklaninca = [this, i] { Q_EMIT secildi(i); };
         connect(satir->kaldirDugmesi(), &QToolButton::clicked, this,
                 [this, i] { Q_EMIT kaldirildi(i); });
         m_satirlar->insertWidget(i, satir);
     }
+    if (odaktaki >= 0 && odaktaki < girdiler.size())
+        m_satirlar->itemAt(odaktaki)->widget()->setFocus(Qt::OtherFocusReason);
+    // The rows are laid out later; the list stays where the reader left it.
+    m_kaydirma->widget()->adjustSize();
+    cubuk->setValue(kaydirma);
+    // A newly shown entry (one just opened) comes into view; a click on a
+    // visible one moves nothing.
+    QTimer::singleShot(0, this, [this, cubuk, kaydirma, secili] {
+        cubuk->setValue(kaydirma);
+        if (secili >= 0 && secili < m_satirlar->count() - 1)
+            m_kaydirma->ensureWidgetVisible(m_satirlar->itemAt(secili)->widget(), 0, 0);
+    });
 }
 
 } // namespace mirvane

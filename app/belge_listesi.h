@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace mirvane {
@@ -17,7 +18,9 @@ class BelgeListesi : public QWidget {
 public:
     explicit BelgeListesi(QWidget *ust = nullptr);
 
-    void goster(const QList<AcikBelge> &girdiler, int secili);
+    // `kaydedilmemis`: per entry, it holds unsaved changes (marked in its row).
+    void goster(const QList<AcikBelge> &girdiler, int secili,
+                const QList<bool> &kaydedilmemis = {});
 
 Q_SIGNALS:
     void secildi(int sira);
@@ -25,6 +28,7 @@ Q_SIGNALS:
 
 private:
     QLabel *m_baslik;
+    QScrollArea *m_kaydirma;
     QVBoxLayout *m_satirlar;
 };
 

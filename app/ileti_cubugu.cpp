@@ -39,6 +39,15 @@ QString IletiCubugu::metin() const
     return isVisible() ? m_metin->text() : QString();
 }
 
+void IletiCubugu::altBoslukKoy(int piksel)
+{
+    if (piksel == m_altBosluk)
+        return;
+    m_altBosluk = piksel;
+    if (isVisible())
+        yerlestir();
+}
+
 bool IletiCubugu::eventFilter(QObject *nesne, QEvent *olay)
 {
     if (nesne == parentWidget() && olay->type() == QEvent::Resize && isVisible())
@@ -52,7 +61,8 @@ void IletiCubugu::yerlestir()
     const int genislik = qMin(640, ust->width() - 32);
     const int yukseklik =
         heightForWidth(genislik) > 0 ? heightForWidth(genislik) : sizeHint().height();
-    setGeometry((ust->width() - genislik) / 2, ust->height() - yukseklik - 16, genislik, yukseklik);
+    setGeometry((ust->width() - genislik) / 2, ust->height() - yukseklik - m_altBosluk, genislik,
+                yukseklik);
 }
 
 } // namespace mirvane

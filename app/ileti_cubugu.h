@@ -16,6 +16,8 @@ public:
 
     void goster(const QString &metin);
     QString metin() const;
+    // Room kept free below the bar (for the floating button it must not cover).
+    void altBoslukKoy(int piksel);
 
 protected:
     bool eventFilter(QObject *nesne, QEvent *olay) override;
@@ -25,6 +27,7 @@ private:
 
     QLabel *m_metin;
     QTimer m_zamanlayici;
+    int m_altBosluk = 16;
 };
 
 } // namespace mirvane

@@ -2,7 +2,9 @@
 
 #include "ekran/simge.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -74,6 +76,17 @@ Karsilama::Karsilama(QWidget *ust) : QWidget(ust)
     icerik->addSpacing(8);
     icerik->addWidget(m_yeni, 0, Qt::AlignHCenter);
 
+    m_sonBaslik = new QLabel(u"Son açılan belgeler"_s, sutun);
+    m_sonBaslik->setObjectName(u"sonBaslik"_s);
+    QFont sonYazisi = m_sonBaslik->font();
+    sonYazisi.setWeight(QFont::DemiBold);
+    m_sonBaslik->setFont(sonYazisi);
+    m_sonListe = new QVBoxLayout;
+    m_sonListe->setSpacing(2);
+    icerik->addSpacing(8);
+    icerik->addWidget(m_sonBaslik);
+    icerik->addLayout(m_sonListe);
+
     // Stretches on both sides rather than an alignment flag: an aligned widget
     // gets only its size hint, too narrow for the wrapped texts.
     auto *satir = new QHBoxLayout;
@@ -88,6 +101,40 @@ Karsilama::Karsilama(QWidget *ust) : QWidget(ust)
 
     connect(m_ac, &QPushButton::clicked, this, &Karsilama::acIstendi);
     connect(m_yeni, &QPushButton::clicked, this, &Karsilama::yeniIstendi);
+    sonBelgeleriGoster();
+}
+
+void Karsilama::sonBelgeEkle(const QString &yol)
+{
+    m_sonBelgeler.ekle(yol);
+    sonBelgeleriGoster();
+}
+
+void Karsilama::sonBelgeleriGoster()
+{
+    // Deleted later: the list may change while one of its buttons reports a click.
+    while (QLayoutItem *oge = m_sonListe->takeAt(0)) {
+        if (QWidget *eski = oge->widget()) {
+            eski->hide();
+            eski->setParent(nullptr);
+            eski->deleteLater();
+        }
+        delete oge;
+    }
+    for (const QString &yol : m_sonBelgeler.yollar()) {
+        const QFileInfo bilgi(yol);
+        auto *dugme = new QPushButton(m_sonBaslik->parentWidget());
+        // A long name is shortened in the middle, where the ends tell files apart.
+        dugme->setText(dugme->fontMetrics().elidedText(bilgi.fileName(), Qt::ElideMiddle, 440));
+        dugme->setObjectName(u"sonBelge"_s);
+        dugme->setProperty("tur", u"son"_s);
+        dugme->setProperty("yol", yol);
+        dugme->setToolTip(QDir::toNativeSeparators(yol));
+        dugme->setCursor(Qt::PointingHandCursor);
+        connect(dugme, &QPushButton::clicked, this, [this, yol] { Q_EMIT sonBelgeIstendi(yol); });
+        m_sonListe->addWidget(dugme);
+    }
+    m_sonBaslik->setVisible(!m_sonBelgeler.yollar().isEmpty());
     simgeleriYenile();
 }
 
@@ -102,6 +149,11 @@ void Karsilama::simgeleriYenile()
 {
     m_ac->setIcon(simge(u"folder_open"_s, palette().color(QPalette::HighlightedText)));
     m_yeni->setIcon(simge(u"note_add"_s, palette().color(QPalette::Highlight)));
+    const QIcon belgeSimgesi = simge(u"description"_s, palette().color(QPalette::WindowText));
+    for (int i = 0; i < m_sonListe->count(); ++i) {
+        if (auto *dugme = qobject_cast<QPushButton *>(m_sonListe->itemAt(i)->widget()))
+            dugme->setIcon(belgeSimgesi);
+    }
 }
 
 } // namespace mirvane

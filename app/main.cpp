@@ -1,6 +1,9 @@
 #include "main.h"
 
+#include "ana_ekran.h"
 #include "uygulama.h"
+
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -27,8 +30,7 @@ BaslangicIstegi baslangicIstegi(const QStringList &argumanlar)
     bool ekranBulundu = false;
     for (const QString &arguman : argumanlar) {
         if (!arguman.startsWith(u"--")) {
-            if (!istek.dosya)
-                istek.dosya = arguman;
+            istek.dosyalar.append(arguman);
         } else if (!ekranBulundu && arguman.startsWith(ekranOneki)) {
             istek.ekran = arguman.mid(ekranOneki.size());
             ekranBulundu = true;
@@ -41,6 +43,19 @@ bool main(const QStringList &argumanlar)
 {
     baslangicListesi() = argumanlar;
     return MirvaneUygulamasi::kur() != nullptr;
+}
+
+void sonrakiBaslangic(const QStringList &argumanlar)
+{
+    QWidget *pencere = anaPencere();
+    if (!pencere)
+        return;
+    pencere->setWindowState((pencere->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    pencere->show();
+    pencere->raise();
+    pencere->activateWindow();
+    if (auto *ekran = pencere->findChild<AnaEkran *>())
+        ekran->baslangiciPlanla(argumanlar);
 }
 
 } // namespace mirvane

@@ -54,7 +54,8 @@ QCoro::Task<QList<SecilenDosya>> QtDiyaloglari::dosyalarSec(QString baslik)
         std::optional<QByteArray> bayt = co_await yoldanOku(yol);
         if (!bayt)
             throw Hata(u"Dosya bulunamadı: "_s + yol);
-        dosyalar.append({QFileInfo(yol).fileName(), std::move(*bayt)});
+        const QFileInfo bilgi(yol);
+        dosyalar.append({bilgi.fileName(), std::move(*bayt), bilgi.canonicalFilePath()});
     }
     co_return dosyalar;
 }
@@ -97,6 +98,29 @@ QCoro::Task<bool> QtDiyaloglari::sor(QString baslik, QString metin, QString hayi
     kutu->open();
     co_await qCoro(kutu.get(), &QDialog::finished);
     co_return kutu->clickedButton() == evetDugmesi;
+}
+
+QCoro::Task<KayitCevabi> QtDiyaloglari::kaydedilsinMi(QString baslik, QString metin)
+{
+    DiyalogTutucu<QMessageBox> kutu(
+        new QMessageBox(QMessageBox::Warning, baslik, metin, QMessageBox::NoButton, anaPencere()));
+    kutu->setWindowModality(Qt::WindowModal);
+    QPushButton *kaydet = kutu->addButton(u"Kaydet"_s, QMessageBox::AcceptRole);
+    QPushButton *kaydetme = kutu->addButton(u"Kaydetme"_s, QMessageBox::DestructiveRole);
+    QPushButton *vazgec = kutu->addButton(u"Vazgeç"_s, QMessageBox::RejectRole);
+    kaydet->setObjectName(u"kaydet"_s);
+    kaydetme->setObjectName(u"kaydetme"_s);
+    vazgec->setObjectName(u"vazgec"_s);
+    // Return saves; Esc and the window's close button keep the document.
+    kutu->setDefaultButton(kaydet);
+    kutu->setEscapeButton(vazgec);
+    kutu->open();
+    co_await qCoro(kutu.get(), &QDialog::finished);
+    if (kutu->clickedButton() == kaydet)
+        co_return KayitCevabi::kaydet;
+    if (kutu->clickedButton() == kaydetme)
+        co_return KayitCevabi::kaydetme;
+    co_return KayitCevabi::vazgec;
 }
 
 } // namespace mirvane

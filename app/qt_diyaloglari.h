@@ -13,6 +13,7 @@ public:
                                                QString onerilenAd) override;
     QCoro::Task<std::optional<QString>> klasorSec(QString baslik) override;
     QCoro::Task<bool> sor(QString baslik, QString metin, QString hayir, QString evet) override;
+    QCoro::Task<KayitCevabi> kaydedilsinMi(QString baslik, QString metin) override;
 };
 
 } // namespace mirvane

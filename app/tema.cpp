@@ -95,7 +95,19 @@ QPushButton[tur="cizgili"] {
     font-weight: 600;
 }
 QPushButton[tur="cizgili"]:hover { background-color: palette(alternate-base); }
-QPushButton:focus { outline: none; }
+QPushButton[tur="son"] {
+    background: transparent;
+    border: 1px solid transparent;
+    border-radius: 8px;
+    padding: 6px 12px;
+    text-align: left;
+}
+QPushButton[tur="son"]:hover { background-color: palette(alternate-base); }
+QPushButton[tur="son"]:focus { border-color: palette(highlight); }
+QPushButton[tur="dolu"]:focus { border: 2px solid palette(text); padding: 6px 22px; }
+QPushButton[tur="cizgili"]:focus { border: 2px solid palette(highlight); padding: 7px 23px; }
+#ileti { background-color: palette(window-text); border-radius: 8px; }
+#iletiMetni { color: palette(window); }
 )"_s;
 }
 

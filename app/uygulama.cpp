@@ -8,9 +8,13 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +41,19 @@ void yaziTipleriniKaydet()
 
 } // namespace
 
+bool qtCevirileriniYukle()
+{
+    static QTranslator *ceviri = nullptr;
+    if (ceviri)
+        return !ceviri->isEmpty();
+    ceviri = new QTranslator(qApp);
+    const bool yuklendi = ceviri->load(QLocale(QLocale::Turkish, QLocale::Turkey), u"qtbase"_s,
+                                       u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (yuklendi)
+        QCoreApplication::installTranslator(ceviri);
+    return yuklendi;
+}
+
 QWidget *anaPencere()
 {
     return gezgin();
@@ -47,6 +64,8 @@ QMainWindow *MirvaneUygulamasi::kur()
     if (!QGuiApplication::primaryScreen())
         return nullptr;
     QApplication::setStyle(u"Fusion"_s);
+    QApplication::setWindowIcon(QIcon(u":/masaustu/mirvane.svg"_s));
+    qtCevirileriniYukle();
     new tema::TemaIzleyici(qApp);
     yaziTipleriniKaydet();
     static QtDiyaloglari diyaloglar;

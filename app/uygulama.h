@@ -17,6 +17,11 @@ public:
     static QMainWindow *kur();
 };
 
+// Qt's own texts (file dialogs, standard buttons, context menus) in Turkish,
+// from Qt's translations folder; false when they are not installed there.
+// Once per run; later calls do nothing.
+bool qtCevirileriniYukle();
+
 // The main window for the whole run, for opening dialogs over it; null before
 // the frame is built and after the window closed.
 QWidget *anaPencere();

@@ -12,8 +12,11 @@ int imzaKomutu(const QStringList &dosyalar)
     return herDosyaIcin(
         dosyalar, Json::object(), [](const QString &, const QByteArray &bayt, Json &satir) {
             const std::optional<ImzIcerik> kap = imzCoz(bayt);
-            if (!kap)
-                throw Hata(u"Dosya bir imza kabı değil."_s);
+            if (!kap) {
+                const QString sorun = imzaKabiSorunu(bayt);
+                throw Hata(sorun.isEmpty() ? u"Dosya bir imza kabı değil."_s
+                                           : u"Dosya bir imza kabı değil ("_s + sorun + u")."_s);
+            }
             const std::optional<ImzaBilgisi> bilgi = imzaBilgisi(bayt);
             satir["imzaci"] = utf8(kap->imzaci);
             satir["yayinci"] = bilgi ? Json(utf8(bilgi->yayinci)) : Json(nullptr);

@@ -24,6 +24,10 @@ public:
     }
     QCoro::Task<std::optional<QString>> klasorSec(QString) override { co_return std::nullopt; }
     QCoro::Task<bool> sor(QString, QString, QString, QString) override { co_return false; }
+    QCoro::Task<mirvane::KayitCevabi> kaydedilsinMi(QString, QString) override
+    {
+        co_return mirvane::KayitCevabi::vazgec;
+    }
 };
 
 class BoyamaBekcisi : public QObject {

@@ -4,6 +4,8 @@
 #include "uygulama.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -36,20 +38,22 @@ TEST(BaslangicIstegi, KomutSatiriKurallari)
 {
     const struct {
         QStringList argumanlar;
-        std::optional<QString> dosya;
+        QStringList dosyalar;
         QString ekran;
     } durumlar[] = {
-        {{}, std::nullopt, {}},
-        {{u"a.udf"_s, u"b.udf"_s}, u"a.udf"_s, {}},
-        {{u"--ekran=uyap"_s}, std::nullopt, u"uyap"_s},
-        {{u"--ekran="_s, u"--ekran=giris"_s}, std::nullopt, {}},
-        {{u"--ekran=giris"_s, u"--ekran=uyap"_s}, std::nullopt, u"giris"_s},
-        {{u"--baska"_s, u"/ev/şule/İmza.udf"_s}, u"/ev/şule/İmza.udf"_s, {}},
-        {{u"--ekran=uyap"_s, u"dilekce.udf"_s, u"-x"_s}, u"dilekce.udf"_s, u"uyap"_s},
+        {{}, {}, {}},
+        {{u"a.udf"_s, u"b.udf"_s}, {u"a.udf"_s, u"b.udf"_s}, {}},
+        {{u"--ekran=uyap"_s}, {}, u"uyap"_s},
+        {{u"--ekran="_s, u"--ekran=giris"_s}, {}, {}},
+        {{u"--ekran=giris"_s, u"--ekran=uyap"_s}, {}, u"giris"_s},
+        {{u"--baska"_s, u"/ev/şule/İmza.udf"_s}, {u"/ev/şule/İmza.udf"_s}, {}},
+        {{u"c.udf"_s, u"--ekran=uyap"_s, u"dilekce.udf"_s, u"-x"_s},
+         {u"c.udf"_s, u"dilekce.udf"_s, u"-x"_s},
+         u"uyap"_s},
     };
     for (const auto &d : durumlar) {
         const BaslangicIstegi istek = baslangicIstegi(d.argumanlar);
-        EXPECT_EQ(istek.dosya, d.dosya) << d.argumanlar.join(u' ').toStdString();
+        EXPECT_EQ(istek.dosyalar, d.dosyalar) << d.argumanlar.join(u' ').toStdString();
         EXPECT_EQ(istek.ekran, d.ekran) << d.argumanlar.join(u' ').toStdString();
     }
 }
@@ -83,6 +87,7 @@ TEST(Baslangic, MainCerceveyiKurarVeArgumanlariSaklar)
     EXPECT_EQ(pencere->size(), QSize(1280, 720));
     EXPECT_EQ(pencere->pos(), QPoint(10, 10));
     EXPECT_TRUE(pencere->isVisible());
+    EXPECT_FALSE(QApplication::windowIcon().pixmap(32, 32).isNull());
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight),
               tema::palet(tema::sistemKoyu()).color(QPalette::Highlight));
 
@@ -120,4 +125,22 @@ TEST(Baslangic, MainCerceveyiKurarVeArgumanlariSaklar)
 
     pencere->close();
     EXPECT_TRUE(QTest::qWaitFor([] { return anaPencere() == nullptr; }));
+}
+
+TEST(Baslangic, QtDiyaloglariTurkce)
+{
+    ASSERT_TRUE(qtCevirileriniYukle()) << "qt6-translations-l10n kurulu değil";
+    QFileDialog d(nullptr, u"Belge seçin"_s);
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    const auto etiket = [&](const char *ad) {
+        auto *e = d.findChild<QLabel *>(QString::fromLatin1(ad));
+        return e ? e->text() : QString();
+    };
+    auto *dugmeler = d.findChild<QDialogButtonBox *>(u"buttonBox"_s);
+    ASSERT_NE(dugmeler, nullptr);
+    // "Look in:", "File name:", "Open", "Cancel".
+    EXPECT_EQ(etiket("lookInLabel"), u"Arama konumu:"_s);
+    EXPECT_EQ(etiket("fileNameLabel"), u"Dosya a&dı:"_s);
+    EXPECT_EQ(dugmeler->button(QDialogButtonBox::Open)->text(), u"&Aç"_s);
+    EXPECT_EQ(dugmeler->button(QDialogButtonBox::Cancel)->text(), u"İptal"_s);
 }

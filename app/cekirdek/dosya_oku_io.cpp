@@ -37,14 +37,39 @@ std::optional<QByteArray> sonuc(OkumaSonucu okunan)
     return std::move(okunan.bayt);
 }
 
+// Why a write failed, in words the user can act on; the platform's own text is
+// English and names no file.
+QString yazmaHatasi(const QString &yol, const QFileDevice &dosya, bool acildi)
+{
+    const QFileInfo hedef(yol);
+    const QFileInfo klasor(hedef.absolutePath());
+    if (!klasor.isDir())
+        return u"Klasör bulunamadı: "_s + klasor.absoluteFilePath();
+    if (hedef.isDir())
+        return u"Bu adda bir klasör var: "_s + yol;
+    if (!acildi) {
+        if (hedef.exists() && !hedef.isWritable())
+            return u"Dosya yazmaya kapalı: "_s + yol;
+        return u"Bu klasöre yazılamıyor (izin yok ya da salt okunur): "_s +
+               klasor.absoluteFilePath();
+    }
+    // QSaveFile removes its temporary file: nothing half-written is left.
+    const QString eskisi = hedef.exists() ? u" Eski dosya olduğu gibi duruyor."_s : QString();
+    if (dosya.error() == QFileDevice::RenameError)
+        return u"Dosya yerine konamadı: "_s + yol + u'.' + eskisi;
+    return u"Dosya yazılamadı (disk dolu ya da çıkarılmış olabilir): "_s + yol + u'.' + eskisi;
+}
+
 } // namespace
 
 QString yolaYaz(const QString &yol, const QByteArray &baytlar)
 {
+    // A temporary file beside the target, renamed over it only when whole.
     QSaveFile dosya(yol);
-    if (!dosya.open(QIODevice::WriteOnly) || dosya.write(baytlar) != baytlar.size() ||
-        !dosya.commit())
-        return dosya.errorString();
+    if (!dosya.open(QIODevice::WriteOnly))
+        return yazmaHatasi(yol, dosya, false);
+    if (dosya.write(baytlar) != baytlar.size() || !dosya.commit())
+        return yazmaHatasi(yol, dosya, true);
     return {};
 }
 

@@ -9,9 +9,9 @@
 namespace mirvane {
 
 // Who signed a CMS SignedData container, for display only: nothing here is
-// verified.
+// verified. The signer is the certificate the first SignerInfo names.
 struct ImzaBilgisi {
-    QString imzaci;                 // subject common name of the first certificate
+    QString imzaci;                 // subject common name of the signer's certificate
     QString yayinci;                // issuer common name of that certificate
     std::optional<QDateTime> zaman; // signingTime of the first signer, UTC
 };
@@ -27,7 +27,11 @@ struct ImzIcerik {
 // certificates or cannot be walked. Never throws.
 std::optional<ImzaBilgisi> imzaBilgisi(const std::optional<QByteArray> &veri);
 
-// Absent when the structure cannot be walked. Never throws.
+// Absent when the structure cannot be read. Never throws.
 std::optional<ImzIcerik> imzCoz(const QByteArray &veri);
+
+// Why the bytes are no signature container (another CMS content type such as
+// envelopedData, a broken structure); empty when they are one.
+QString imzaKabiSorunu(const QByteArray &veri);
 
 } // namespace mirvane

@@ -1,5 +1,6 @@
 #include "udf_belge.h"
 
+#include "imza/udf_kabi.h"
 #include "udf_belge_ic.h"
 
 #include <QRegularExpression>
@@ -192,15 +193,6 @@ QList<ZipGirdisi> zipGirdileri(const QByteArray &dosya)
     return girdiler;
 }
 
-const QByteArray *girdiBul(const QList<ZipGirdisi> &girdiler, QStringView ad)
-{
-    for (const ZipGirdisi &g : girdiler) {
-        if (g.ad == ad)
-            return &g.veri;
-    }
-    return nullptr;
-}
-
 QStringView bastakiBosluguAt(QStringView metin)
 {
     qsizetype i = 0;
@@ -323,9 +315,12 @@ std::optional<double> ondalik(const std::optional<QString> &deger)
 
 std::optional<QByteArray> UdfBelge::imzaDosyasi() const
 {
-    if (const QByteArray *veri = girdiBul(m_girdiler, u"sign.sgn"))
-        return *veri;
-    return std::nullopt;
+    return udfKabi(m_girdiler).imza;
+}
+
+QString UdfBelge::kapUyarisi() const
+{
+    return udfKabi(m_girdiler).uyari();
 }
 
 UdfBelge UdfBelge::ac(const QByteArray &dosya)
@@ -341,7 +336,7 @@ UdfBelge UdfBelge::ac(const QByteArray &dosya)
         girdiler = zipGirdileri(dosya);
         if (girdiler.isEmpty())
             throw UdfHatasi(u"Zip arşivi boş ya da okunamadı."_s);
-        if (!girdiBul(girdiler, u"content.xml")) {
+        if (!udfKabi(girdiler).icerik) {
             const bool word = std::any_of(girdiler.cbegin(), girdiler.cend(),
                                           [](const auto &g) { return g.ad.startsWith(u"word/"); });
             throw UdfHatasi(word ? u"Bu bir Word dosyası; UDF değil."_s
@@ -356,7 +351,7 @@ UdfBelge UdfBelge::ac(const QByteArray &dosya)
             throw UdfHatasi(u"Bu dosya UDF değil (zip de XML de değil)."_s);
         girdiler.append({u"content.xml"_s, dosya});
     }
-    const QString xml = QString::fromUtf8(*girdiBul(girdiler, u"content.xml"));
+    const QString xml = QString::fromUtf8(*udfKabi(girdiler).icerik);
     return xmldenKur(xml, std::move(girdiler), dosya);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace mirvane {
 
@@ -146,9 +147,13 @@ public:
     bool duzenlenebilir() const { return m_duzenlenebilir; }
     const std::optional<QString> &duzenlemeEngeli() const { return m_duzenlemeEngeli; }
 
-    // The container holds an entry named exactly "sign.sgn" (not one in a folder).
+    // The container holds an entry named exactly "sign.sgn" (not one in a
+    // folder); the rule is the signature check's (`udfKabi`).
     bool imzali() const { return imzaDosyasi().has_value(); }
     std::optional<QByteArray> imzaDosyasi() const;
+    // Why the container's signature can never be valid (another content.xml
+    // or sign.sgn inside, a repeated name); empty when there is no such doubt.
+    QString kapUyarisi() const;
 
     // Structure and queries. A query takes any block of this document, also
     // one handed out before the last edit, as long as its tokens are still here.
@@ -185,6 +190,19 @@ public:
     // has it, absent when mixed.
     std::optional<bool> bicimDurumu(const Blok &blok, const QString &ad) const;
 
+    // What the edits change: the tokens by value, the text after the last run
+    // and the changed flag. Taken before an edit and put back to undo it; the
+    // state as read puts back an unchanged document, whose yaz() gives the file
+    // as read again. Blocks handed out before duzenDurumunaDon are stale.
+    struct DuzenDurumu {
+        std::vector<Jeton> jetonlar;
+        QString kuyruk;
+        bool degisti = false;
+        bool operator==(const DuzenDurumu &o) const;
+    };
+    DuzenDurumu duzenDurumu() const;
+    void duzenDurumunaDon(const DuzenDurumu &durum);
+
     // The content.xml text; runs whose place or length changed get new
     // startOffset and length attributes, every other byte is kept.
     QString contentXml();
@@ -209,6 +227,12 @@ private:
     void duzenlenebilirDenetle() const;
     Blok paragraflarEkle(qsizetype konum, const QString &acilis, const QString &obek,
                          const QStringList &satirlar);
+    // A new empty run for a paragraph without text runs, placed where the
+    // change at `bas` starts and put into the paragraph's run list.
+    JetonRef bosObekEkle(const Dugum &dugum, QList<JetonRef> &obekler, qsizetype bas);
+    // Runs left empty go, while more than one remains; the uncovered text
+    // before one moves on with the next.
+    void bosObekleriAt(QList<JetonRef> &obekler);
 
     // The tag with the attribute set (value) or removed (no value).
     static QString ozYaz(const QString &etiket, QStringView ad,

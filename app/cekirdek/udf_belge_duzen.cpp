@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace mirvane {
@@ -35,6 +38,182 @@ JetonRef yeniObek(const QString &ham, const QString &metin)
     auto obek = std::make_shared<Jeton>(ham, JTur::tek);
     obek->obekMetni = metin;
     return obek;
+}
+
+// O[bas, son) of the old text is replaced by `eklenen`.
+struct Bolge {
+    qsizetype bas;
+    qsizetype son;
+    QString eklenen;
+};
+
+// Beyond this many inserted and deleted characters the edit counts as one
+// region: the diff's memory grows with its square.
+constexpr qsizetype enCokFark = 1000;
+
+// The changed regions between a and b (no common start or end), by the
+// shortest edit script over UTF-16 units; empty when it is longer than
+// enCokFark.
+QList<Bolge> ortaFarklar(QStringView a, QStringView b, qsizetype kayma)
+{
+    const qsizetype n = a.size(), m = b.size();
+    const qsizetype enCok = std::min(n + m, enCokFark);
+    const qsizetype ofset = enCok + 1;
+    std::vector<qsizetype> v(2 * ofset + 1, 0);
+    std::vector<std::vector<qsizetype>> iz;
+    bool bulundu = false;
+    for (qsizetype d = 0; d <= enCok && !bulundu; ++d) {
+        iz.push_back(v);
+        for (qsizetype k = -d; k <= d; k += 2) {
+            qsizetype x = (k == -d || (k != d && v[ofset + k - 1] < v[ofset + k + 1]))
+                              ? v[ofset + k + 1]
+                              : v[ofset + k - 1] + 1;
+            qsizetype y = x - k;
+            while (x < n && y < m && a[x] == b[y])
+                ++x, ++y;
+            v[ofset + k] = x;
+            if (x >= n && y >= m) {
+                bulundu = true;
+                break;
+            }
+        }
+    }
+    if (!bulundu)
+        return {};
+
+    // Back from the end: each step is one deleted or inserted unit, with the
+    // common run after it.
+    struct Adim {
+        qsizetype x; // position in a before the step
+        qsizetype y; // position in b before the step
+        bool silme;  // a[x] deleted, else b[y] inserted
+    };
+    std::vector<Adim> adimlar;
+    qsizetype x = n, y = m;
+    for (qsizetype d = qsizetype(iz.size()) - 1; d > 0; --d) {
+        const std::vector<qsizetype> &onceki = iz[d];
+        const qsizetype k = x - y;
+        const bool asagi = k == -d || (k != d && onceki[ofset + k - 1] < onceki[ofset + k + 1]);
+        const qsizetype oncekiK = asagi ? k + 1 : k - 1;
+        const qsizetype oncekiX = onceki[ofset + oncekiK];
+        const qsizetype oncekiY = oncekiX - oncekiK;
+        adimlar.push_back({oncekiX, oncekiY, !asagi});
+        x = oncekiX;
+        y = oncekiY;
+    }
+    std::reverse(adimlar.begin(), adimlar.end());
+
+    // Steps with no common run between them make one region.
+    QList<Bolge> bolgeler;
+    qsizetype yBas = 0, xSon = -1, ySon = -1;
+    const auto kapat = [&] {
+        bolgeler.last().son = kayma + xSon;
+        bolgeler.last().eklenen = b.mid(yBas, ySon - yBas).toString();
+    };
+    for (const Adim &s : adimlar) {
+        if (s.x != xSon || s.y != ySon) {
+            if (!bolgeler.isEmpty())
+                kapat();
+            bolgeler.append({kayma + s.x, kayma + s.x, QString()});
+            yBas = s.y;
+        }
+        xSon = s.x + (s.silme ? 1 : 0);
+        ySon = s.y + (s.silme ? 0 : 1);
+    }
+    if (!bolgeler.isEmpty())
+        kapat();
+    return bolgeler;
+}
+
+// The regions where the new text differs from the old. The common start and
+// end are taken off first, so a single change gives the one region it always
+// gave; only what lies between them is compared in detail.
+QList<Bolge> degisenBolgeler(const QString &O, const QString &N)
+{
+    qsizetype i = 0;
+    while (i < O.size() && i < N.size() && O[i] == N[i])
+        ++i;
+    qsizetype j = 0;
+    while (j < O.size() - i && j < N.size() - i && O[O.size() - 1 - j] == N[N.size() - 1 - j])
+        ++j;
+    const qsizetype d = O.size() - j;
+    const QString I = N.mid(i, N.size() - j - i);
+    if (i < d && !I.isEmpty()) {
+        QList<Bolge> bolgeler = ortaFarklar(QStringView(O).mid(i, d - i), I, i);
+        if (!bolgeler.isEmpty())
+            return bolgeler;
+    }
+    return {{i, d, I}};
+}
+
+// The run that takes a region's new text: the one where the change starts
+// (the first text run for a change at the very start); null when the
+// paragraph has no text run.
+JetonRef aliciBul(const QList<JetonRef> &obekler, qsizetype bas)
+{
+    JetonRef alici;
+    qsizetype s = 0;
+    for (const JetonRef &r : obekler) {
+        if (r->ad() == u"content" && ((bas == 0 && !alici) || s < bas))
+            alici = r;
+        s += r->obekMetni.size();
+        if (s >= bas && alici)
+            return alici;
+    }
+    if (alici)
+        return alici;
+    for (const JetonRef &r : obekler) {
+        if (r->ad() == u"content")
+            return r;
+    }
+    return nullptr;
+}
+
+// Each run's new text: its old characters that no region removed, and each
+// region's new text in the run that takes it, at the region's place (clamped
+// to the run, as a receiver may end before its region or start after it).
+QStringList obekMetinleriniKur(const QList<JetonRef> &obekler, const QString &O,
+                               const QList<Bolge> &bolgeler, const QList<JetonRef> &alicilar)
+{
+    // O[x, y) without the removed parts.
+    const auto kalan = [&](qsizetype x, qsizetype y) {
+        QString parca;
+        for (const Bolge &b : bolgeler) {
+            if (x >= y)
+                break;
+            if (b.son <= x || b.bas == b.son)
+                continue;
+            if (b.bas >= y)
+                break;
+            if (b.bas > x)
+                parca += QStringView(O).mid(x, b.bas - x);
+            x = std::max(x, b.son);
+        }
+        if (x < y)
+            parca += QStringView(O).mid(x, y - x);
+        return parca;
+    };
+    QStringList metinler;
+    qsizetype bas = 0;
+    for (const JetonRef &r : obekler) {
+        const qsizetype son = bas + r->obekMetni.size();
+        QString yeni;
+        qsizetype konum = bas;
+        for (qsizetype k = 0; k < bolgeler.size(); ++k) {
+            if (alicilar[k] != r)
+                continue;
+            const qsizetype kesit = std::clamp(bolgeler[k].bas, bas, son);
+            if (kesit > konum) {
+                yeni += kalan(konum, kesit);
+                konum = kesit;
+            }
+            yeni += bolgeler[k].eklenen;
+        }
+        yeni += kalan(konum, son);
+        metinler.append(yeni);
+        bas = son;
+    }
+    return metinler;
 }
 
 const QString duzenlenemezBlok =
@@ -154,6 +333,52 @@ Blok UdfBelge::ekle(std::optional<Blok> cipa, const QString &metin)
     return paragraflarEkle(konum, acilis, obek, satirlaraBol(metin));
 }
 
+JetonRef UdfBelge::bosObekEkle(const Dugum &dugum, QList<JetonRef> &obekler, qsizetype bas)
+{
+    // Where the change starts, so the text keeps its order around space and
+    // tab runs.
+    JetonRef alici = yeniObek(udf_ic::varsayilanObek.toString(), QString());
+    qsizetype k = 0;
+    for (qsizetype b = 0; k < obekler.size() && b < bas; ++k)
+        b += obekler[k]->obekMetni.size();
+    qsizetype sira;
+    if (k < obekler.size()) {
+        sira = jetonSirasi(obekler[k].get());
+    } else if (!obekler.isEmpty()) {
+        sira = jetonSirasi(obekler.last().get()) + 1;
+    } else {
+        Jeton &acilis = *dugum.acilis;
+        sira = jetonSirasi(&acilis, dugum.acilisSirasi) + 1;
+        if (acilis.tur == JTur::tek) {
+            // A self-closing paragraph opens to hold its first run.
+            acilis.ham = acilisEtiketi(acilis.ham);
+            acilis.tur = JTur::ac;
+            m_jetonlar.insert(sira,
+                              std::make_shared<Jeton>(u"</"_s + acilis.ad() + u'>', JTur::kapa));
+        }
+    }
+    m_jetonlar.insert(sira, alici);
+    obekler.insert(k, alici);
+    return alici;
+}
+
+void UdfBelge::bosObekleriAt(QList<JetonRef> &obekler)
+{
+    for (qsizetype k = 0; k < obekler.size() && obekler.size() > 1;) {
+        if (!obekler[k]->obekMetni.isEmpty()) {
+            ++k;
+            continue;
+        }
+        // After the last run the uncovered text joins the last remaining one.
+        if (k + 1 < obekler.size())
+            obekler[k + 1]->araMetin.prepend(obekler[k]->araMetin);
+        else
+            obekler[k - 1]->obekMetni += obekler[k]->araMetin;
+        m_jetonlar.removeAt(jetonSirasi(obekler[k].get()));
+        obekler.removeAt(k);
+    }
+}
+
 void UdfBelge::degistir(Blok blok, const QString &metin)
 {
     const qsizetype no = blokNo(blok);
@@ -168,91 +393,21 @@ void UdfBelge::degistir(Blok blok, const QString &metin)
     const QString N = satirlar.first() + (O.endsWith(u'\n') ? u"\n"_s : QString());
 
     if (N != O) {
-        qsizetype i = 0;
-        while (i < O.size() && i < N.size() && O[i] == N[i])
-            ++i;
-        qsizetype j = 0;
-        while (j < O.size() - i && j < N.size() - i && O[O.size() - 1 - j] == N[N.size() - 1 - j])
-            ++j;
-        const qsizetype d = O.size() - j;
-        const QString I = N.mid(i, N.size() - j - i);
-
-        // The run that takes the typed text: the one where the change starts.
-        JetonRef alici;
-        qsizetype s = 0;
-        for (const JetonRef &r : std::as_const(R)) {
-            if (r->ad() == u"content" && ((i == 0 && !alici) || s < i))
-                alici = r;
-            s += r->obekMetni.size();
-            if (s >= i && alici)
-                break;
+        // Each changed region is put into the run where it starts; what the
+        // user did not touch stays in its own run.
+        const QList<Bolge> bolgeler = degisenBolgeler(O, N);
+        QList<JetonRef> alicilar;
+        for (const Bolge &b : bolgeler)
+            alicilar.append(aliciBul(R, b.bas));
+        if (alicilar.contains(nullptr)) {
+            const JetonRef yeni = bosObekEkle(*dugum, R, bolgeler.first().bas);
+            for (JetonRef &a : alicilar)
+                a = yeni;
         }
-        if (!alici) {
-            for (const JetonRef &r : std::as_const(R)) {
-                if (r->ad() == u"content") {
-                    alici = r;
-                    break;
-                }
-            }
-        }
-        if (!alici) {
-            // No text run at all: a new one goes where the change starts, so
-            // the text keeps its order around space and tab runs.
-            alici = yeniObek(udf_ic::varsayilanObek.toString(), QString());
-            qsizetype k = 0;
-            for (qsizetype bas = 0; k < R.size() && bas < i; ++k)
-                bas += R[k]->obekMetni.size();
-            qsizetype sira;
-            if (k < R.size()) {
-                sira = jetonSirasi(R[k].get());
-            } else if (!R.isEmpty()) {
-                sira = jetonSirasi(R.last().get()) + 1;
-            } else {
-                Jeton &acilis = *dugum->acilis;
-                sira = jetonSirasi(&acilis, dugum->acilisSirasi) + 1;
-                if (acilis.tur == JTur::tek) {
-                    // A self-closing paragraph opens to hold its first run.
-                    acilis.ham = acilisEtiketi(acilis.ham);
-                    acilis.tur = JTur::ac;
-                    m_jetonlar.insert(
-                        sira, std::make_shared<Jeton>(u"</"_s + acilis.ad() + u'>', JTur::kapa));
-                }
-            }
-            m_jetonlar.insert(sira, alici);
-            R.insert(k, alici);
-        }
-
-        QStringList yeniMetinler;
-        qsizetype b = 0;
-        for (const JetonRef &r : std::as_const(R)) {
-            const qsizetype e = b + r->obekMetni.size();
-            QString yeni;
-            if (b < i)
-                yeni += QStringView(O).mid(b, std::min(e, i) - b);
-            if (r == alici)
-                yeni += I;
-            if (d < e)
-                yeni += QStringView(O).mid(std::max(d, b), e - std::max(d, b));
-            yeniMetinler.append(yeni);
-            b = e;
-        }
+        const QStringList yeniMetinler = obekMetinleriniKur(R, O, bolgeler, alicilar);
         for (qsizetype k = 0; k < R.size(); ++k)
             R[k]->obekMetni = yeniMetinler[k];
-
-        // Empty runs go; the uncovered text before one moves on with the
-        // next run, or, after the last, joins the last remaining run.
-        for (qsizetype k = 0; k < R.size() && R.size() > 1;) {
-            if (!R[k]->obekMetni.isEmpty()) {
-                ++k;
-                continue;
-            }
-            if (k + 1 < R.size())
-                R[k + 1]->araMetin.prepend(R[k]->araMetin);
-            else
-                R[k - 1]->obekMetni += R[k]->araMetin;
-            m_jetonlar.removeAt(jetonSirasi(R[k].get()));
-            R.removeAt(k);
-        }
+        bosObekleriAt(R);
         m_degisti = true;
     }
     yapiKur();
@@ -261,6 +416,39 @@ void UdfBelge::degistir(Blok blok, const QString &metin)
         satirlar.removeFirst();
         ekle(m_bloklar[blokNo(blok)], satirlar.join(u'\n'));
     }
+}
+
+UdfBelge::DuzenDurumu UdfBelge::duzenDurumu() const
+{
+    DuzenDurumu d{{}, m_kuyruk, m_degisti};
+    d.jetonlar.reserve(m_jetonlar.size());
+    for (const JetonRef &j : m_jetonlar)
+        d.jetonlar.push_back(*j);
+    return d;
+}
+
+void UdfBelge::duzenDurumunaDon(const DuzenDurumu &durum)
+{
+    QList<JetonRef> jetonlar;
+    jetonlar.reserve(qsizetype(durum.jetonlar.size()));
+    for (const Jeton &j : durum.jetonlar)
+        jetonlar.append(std::make_shared<Jeton>(j));
+    m_jetonlar = std::move(jetonlar);
+    m_kuyruk = durum.kuyruk;
+    m_degisti = durum.degisti;
+    yapiKur();
+}
+
+bool UdfBelge::DuzenDurumu::operator==(const DuzenDurumu &o) const
+{
+    // Offsets are worked out again on writing; they are no edit.
+    const auto ayni = [](const Jeton &a, const Jeton &b) {
+        return a.tur == b.tur && a.ham == b.ham && a.obekMetni == b.obekMetni &&
+               a.araMetin == b.araMetin;
+    };
+    return degisti == o.degisti && kuyruk == o.kuyruk &&
+           std::equal(jetonlar.cbegin(), jetonlar.cend(), o.jetonlar.cbegin(), o.jetonlar.cend(),
+                      ayni);
 }
 
 void UdfBelge::sil(Blok blok)

@@ -1,4 +1,5 @@
 #include "cekirdek/imza_bilgi.h"
+#include "imza_sonucu.h"
 #include "dosya_gorunumu.h"
 #include "olcekli_resim.h"
 #include "resim_coz.h"
@@ -254,7 +255,6 @@ QWidget *DosyaIcerigi::imzaKabi(const QByteArray &veri, const QString &ad,
         if (kap->zaman)
             satirlar << u"Zaman: "_s + zamanMetni(*kap->zaman);
     }
-    satirlar << u"İmza zinciri bu uygulamada doğrulanmaz."_s;
     auto *baslikEtiketi = yazi(baslik, u"imzaBasligi"_s, kart, 1.1);
     QFont kalin = baslikEtiketi->font();
     kalin.setWeight(QFont::DemiBold);
@@ -267,6 +267,9 @@ QWidget *DosyaIcerigi::imzaKabi(const QByteArray &veri, const QString &ad,
     kartYerlesimi->addWidget(simgeEtiketi, 0, Qt::AlignTop);
     kartYerlesimi->addLayout(metinler, 1);
     sutun->addWidget(kart);
+    auto *sonuc = new ImzaSonucuGorunumu(icerik);
+    sonuc->denetle(veri);
+    sutun->addWidget(sonuc);
 
     if (kap && kap->icerik) {
         static const QRegularExpression uzanti(u"\\.(imz|p7m|p7s)$"_s,

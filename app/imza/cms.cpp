@@ -41,7 +41,7 @@ QByteArray tamsayi(const QByteArray &yarim)
 
 YayinciVeSeri Imza::yayinciVeSeri(const QByteArray &sertifika)
 {
-    const DerOge tbs = sirada(Der::cocuklar(sertifika, Der::oku(sertifika, 0)), 0);
+    const DerOge tbs = sirada(Der::cocuklar(sertifika, Der::tek(sertifika)), 0);
     const QList<DerOge> alanlar = Der::cocuklar(sertifika, tbs);
     const qsizetype k = !alanlar.isEmpty() && alanlar[0].etiket == 0xA0 ? 1 : 0;
     return {Der::ham(sertifika, sirada(alanlar, k + 2)), Der::ham(sertifika, sirada(alanlar, k))};
@@ -93,8 +93,8 @@ QByteArray Imza::cms(const QByteArray &sertifika, const QByteArray &oznitelikler
 QByteArray Imza::ecDer(const QByteArray &imza)
 {
     const qsizetype n = imza.size();
-    if (n > 8 && quint8(imza[0]) == 0x30 && quint8(imza[1]) + 2 == n)
-        return imza;
+    if (n == 0 || n % 2 != 0)
+        throw ImzaHatasi(u"kartın ECDSA imzası r ‖ s biçiminde değil"_s);
     return Der::seq({tamsayi(imza.left(n / 2)), tamsayi(imza.mid(n / 2))});
 }
 

@@ -7,9 +7,14 @@ using namespace Qt::StringLiterals;
 namespace mirvane {
 namespace {
 
+[[noreturn]] void hata(const QString &metin)
+{
+    throw ImzaHatasi(metin);
+}
+
 [[noreturn]] void tasiyor()
 {
-    throw ImzaHatasi(u"DER uzunluğu taşıyor"_s);
+    hata(u"DER uzunluğu taşıyor"_s);
 }
 
 quint8 bayt(const QByteArray &tampon, qsizetype i)
@@ -17,6 +22,46 @@ quint8 bayt(const QByteArray &tampon, qsizetype i)
     if (i < 0 || i >= tampon.size())
         tasiyor();
     return static_cast<quint8>(tampon[i]);
+}
+
+// Tag and length at `konum`: the content's start and length. Lengths that no
+// buffer here can hold (more than four length bytes) are refused as overflow.
+struct Baslik {
+    int etiket = 0;
+    qsizetype icBas = 0;
+    qsizetype uzunluk = -1; // -1: indefinite
+};
+
+Baslik baslikOku(const QByteArray &tampon, qsizetype konum, bool belirsizOlur)
+{
+    Baslik b;
+    b.etiket = bayt(tampon, konum);
+    if ((b.etiket & 0x1F) == 0x1F)
+        hata(u"DER çok baytlı etiketleri desteklenmiyor"_s);
+    const quint8 l = bayt(tampon, konum + 1);
+    b.icBas = konum + 2;
+    if (l < 0x80) {
+        b.uzunluk = l;
+        return b;
+    }
+    const int n = l & 0x7F;
+    if (n == 0) {
+        if (!belirsizOlur)
+            hata(u"DER belirsiz uzunluk kullanmaz"_s);
+        if (!(b.etiket & 0x20))
+            hata(u"BER belirsiz uzunluk yalnız yapılı öğelerde olur"_s);
+        return b;
+    }
+    if (n > 4)
+        tasiyor();
+    qsizetype uzun = 0;
+    for (int i = 0; i < n; ++i)
+        uzun = (uzun << 8) | bayt(tampon, konum + 2 + i);
+    if (!belirsizOlur && (bayt(tampon, konum + 2) == 0 || uzun < 0x80))
+        hata(u"DER uzunluğu en kısa biçimde yazılmamış"_s);
+    b.icBas += n;
+    b.uzunluk = uzun;
+    return b;
 }
 
 QByteArray uzunluk(qsizetype n)
@@ -47,38 +92,67 @@ void base128(QByteArray &hedef, mpz_class yay)
 
 const QByteArray Der::bos = QByteArray("\x05\x00", 2);
 
-DerOge Der::oku(const QByteArray &tampon, qsizetype konum)
+DerOge Der::oku(const QByteArray &tampon, qsizetype konum, qsizetype sinir)
 {
-    const int etiket = bayt(tampon, konum);
-    const quint8 l = bayt(tampon, konum + 1);
-    qsizetype uzun = 0;
-    qsizetype icBas = konum + 2;
-    if (l >= 0x80) {
-        const int n = l & 0x7F;
-        for (int i = 0; i < n; ++i) {
-            uzun = (uzun << 8) | bayt(tampon, konum + 2 + i);
-            // Anything longer than the buffer cannot fit; stop before it overflows.
-            if (uzun > tampon.size())
-                tasiyor();
-        }
-        icBas += n;
-    } else {
-        uzun = l;
-    }
-    if (icBas + uzun > tampon.size())
+    if (sinir < 0 || sinir > tampon.size())
+        sinir = tampon.size();
+    if (konum >= sinir)
         tasiyor();
-    return {etiket, konum, icBas, icBas + uzun};
+    const Baslik b = baslikOku(tampon, konum, false);
+    if (b.icBas > sinir || b.uzunluk > sinir - b.icBas)
+        tasiyor();
+    return {b.etiket, konum, b.icBas, b.icBas + b.uzunluk};
+}
+
+DerOge Der::tek(const QByteArray &tampon)
+{
+    const DerOge oge = oku(tampon, 0);
+    if (oge.son != tampon.size())
+        hata(u"DER yapısının sonunda fazladan bayt var"_s);
+    return oge;
 }
 
 QList<DerOge> Der::cocuklar(const QByteArray &tampon, const DerOge &ust)
 {
+    if (!(ust.etiket & 0x20))
+        hata(u"DER öğesi yapılı değil"_s);
     QList<DerOge> sonuc;
     for (qsizetype p = ust.icBas; p < ust.son;) {
-        const DerOge oge = oku(tampon, p);
+        const DerOge oge = oku(tampon, p, ust.son);
         sonuc.append(oge);
         p = oge.son;
     }
     return sonuc;
+}
+
+QByteArray Der::tamsayiOku(const QByteArray &tampon, const DerOge &oge)
+{
+    if (oge.etiket != 0x02)
+        hata(u"DER öğesi tamsayı değil"_s);
+    const QByteArray icerik = ic(tampon, oge);
+    if (icerik.isEmpty())
+        hata(u"DER tamsayısı boş"_s);
+    if (icerik.size() > 1) {
+        const quint8 a = quint8(icerik[0]), b = quint8(icerik[1]);
+        if ((a == 0x00 && b < 0x80) || (a == 0xFF && b >= 0x80))
+            hata(u"DER tamsayısı en kısa biçimde yazılmamış"_s);
+    }
+    return icerik;
+}
+
+mpz_class Der::dogalSayi(const QByteArray &tampon, const DerOge &oge)
+{
+    const QByteArray icerik = tamsayiOku(tampon, oge);
+    if (quint8(icerik[0]) & 0x80)
+        hata(u"DER tamsayısı negatif"_s);
+    return bigint(icerik);
+}
+
+QString Der::oidHex(const QByteArray &tampon, const DerOge &oge)
+{
+    if (oge.etiket != 0x06)
+        hata(u"DER öğesi nesne tanımlayıcısı değil"_s);
+    return hex(ic(tampon, oge));
 }
 
 QByteArray Der::ic(const QByteArray &tampon, const DerOge &oge)
@@ -203,6 +277,97 @@ QByteArray baytlar(const mpz_class &sayi, qsizetype genislik)
         kalan >>= 8;
     }
     return sonuc;
+}
+
+QString derMetni(const QByteArray &tampon, const DerOge &oge)
+{
+    const QByteArray b = Der::ic(tampon, oge);
+    switch (oge.etiket) {
+    case 0x13: // PrintableString
+    case 0x16: // IA5String
+    case 0x1A: // VisibleString
+    case 0x14: // T61String: in practice Latin-1
+        return QString::fromLatin1(b);
+    case 0x1E: { // BMPString, UTF-16BE
+        QString metin;
+        metin.reserve(b.size() / 2);
+        for (qsizetype i = 0; i + 1 < b.size(); i += 2)
+            metin.append(QChar(char16_t(quint8(b[i]) << 8 | quint8(b[i + 1]))));
+        return metin;
+    }
+    case 0x1C: { // UniversalString, UTF-32BE
+        QList<char32_t> kodlar;
+        for (qsizetype i = 0; i + 3 < b.size(); i += 4)
+            kodlar.append(char32_t(quint8(b[i])) << 24 | char32_t(quint8(b[i + 1])) << 16 |
+                          char32_t(quint8(b[i + 2])) << 8 | char32_t(quint8(b[i + 3])));
+        return QString::fromUcs4(kodlar.constData(), kodlar.size());
+    }
+    default:
+        return QString::fromUtf8(b);
+    }
+}
+
+namespace {
+
+// Deeper nesting than any certificate or CMS needs: refused before the
+// recursion below could exhaust the stack.
+constexpr int enDerinBer = 64;
+
+// Reads one BER element at `konum` (ending by `sinir`), appends its DER form
+// to `cikti` and returns where the element ends.
+qsizetype berOku(const QByteArray &b, qsizetype konum, qsizetype sinir, int derinlik,
+                 QByteArray &cikti)
+{
+    if (derinlik > enDerinBer)
+        hata(u"BER yapısı çok derin"_s);
+    if (konum >= sinir)
+        tasiyor();
+    const Baslik h = baslikOku(b, konum, true);
+    if (h.icBas > sinir || (h.uzunluk >= 0 && h.uzunluk > sinir - h.icBas))
+        tasiyor();
+    const qsizetype ustSinir = h.uzunluk >= 0 ? h.icBas + h.uzunluk : sinir;
+    if (!(h.etiket & 0x20)) {
+        cikti += Der::tlv(h.etiket, b.mid(h.icBas, h.uzunluk));
+        return ustSinir;
+    }
+    QByteArray icerik;
+    qsizetype p = h.icBas;
+    for (;;) {
+        if (h.uzunluk < 0) {
+            if (p + 1 < sinir && b[p] == 0 && b[p + 1] == 0) {
+                p += 2;
+                break;
+            }
+        } else if (p >= ustSinir) {
+            break;
+        }
+        p = berOku(b, p, ustSinir, derinlik + 1, icerik);
+    }
+    if (h.etiket == 0x24) {
+        // A constructed OCTET STRING: its segments joined into one.
+        QByteArray birlesik;
+        const DerOge sarmal{0x24, 0, 0, icerik.size()};
+        for (const DerOge &parca : Der::cocuklar(icerik, sarmal)) {
+            if (parca.etiket != 0x04)
+                hata(u"BER parçalı OCTET STRING bozuk"_s);
+            birlesik += Der::ic(icerik, parca);
+        }
+        cikti += Der::oktet(birlesik);
+    } else {
+        cikti += Der::tlv(h.etiket, icerik);
+    }
+    return p;
+}
+
+} // namespace
+
+QByteArray berdenDer(const QByteArray &ber)
+{
+    QByteArray der;
+    der.reserve(ber.size());
+    if (berOku(ber, 0, ber.size(), 0, der) != ber.size())
+        hata(u"DER yapısının sonunda fazladan bayt var"_s);
+    return der;
 }
 
 QByteArray birlestir(const QList<QByteArray> &parcalar)

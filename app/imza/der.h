@@ -23,25 +23,38 @@ struct DerOge {
     bool operator==(const DerOge &) const = default;
 };
 
-// A structural DER reader (tag, length, offsets) and a writer for the few
-// types the system writes. Reading throws ImzaHatasi("DER uzunluğu taşıyor").
-class Der {
-public:
-    static const QByteArray bos; // NULL
+// A strict DER reader (X.690 DER: single-byte tags, definite lengths in their
+// shortest form, every child inside its parent) and a writer for the few
+// types the system writes. Reading throws ImzaHatasi with the rule broken.
+namespace Der {
 
-    static DerOge oku(const QByteArray &tampon, qsizetype konum);
-    static QList<DerOge> cocuklar(const QByteArray &tampon, const DerOge &ust);
-    static QByteArray ic(const QByteArray &tampon, const DerOge &oge);
-    static QByteArray ham(const QByteArray &tampon, const DerOge &oge);
+extern const QByteArray bos; // NULL
 
-    static QByteArray tlv(int etiket, const QByteArray &icerik);
-    static QByteArray seq(const QList<QByteArray> &ogeler);
-    static QByteArray set(const QList<QByteArray> &ogeler); // in the given order
-    static QByteArray oid(QStringView noktali);
-    static QByteArray oktet(const QByteArray &baytlar);
-    static QByteArray tamsayi(); // INTEGER 1, the version of every CMS structure written
-    static QByteArray utc(const QDateTime &zaman);
-};
+// The element at `konum`, whose content must end by `sinir` (the end of the
+// buffer when negative).
+DerOge oku(const QByteArray &tampon, qsizetype konum, qsizetype sinir = -1);
+// The one element that fills the whole buffer: nothing may follow it.
+DerOge tek(const QByteArray &tampon);
+// The children of a constructed element, each inside it, filling it exactly.
+QList<DerOge> cocuklar(const QByteArray &tampon, const DerOge &ust);
+QByteArray ic(const QByteArray &tampon, const DerOge &oge);
+QByteArray ham(const QByteArray &tampon, const DerOge &oge);
+// The content of an INTEGER in its shortest two's-complement form.
+QByteArray tamsayiOku(const QByteArray &tampon, const DerOge &oge);
+// An INTEGER that may not be negative, as a number.
+mpz_class dogalSayi(const QByteArray &tampon, const DerOge &oge);
+// The content of an OBJECT IDENTIFIER as `hex`, how OIDs are compared.
+QString oidHex(const QByteArray &tampon, const DerOge &oge);
+
+QByteArray tlv(int etiket, const QByteArray &icerik);
+QByteArray seq(const QList<QByteArray> &ogeler);
+QByteArray set(const QList<QByteArray> &ogeler); // in the given order
+QByteArray oid(QStringView noktali);
+QByteArray oktet(const QByteArray &baytlar);
+QByteArray tamsayi(); // INTEGER 1, the version of every CMS structure written
+QByteArray utc(const QDateTime &zaman);
+
+} // namespace Der
 
 // Upper-case hexadecimal, no separators: how keys, OIDs and elements are
 // shown, logged and compared.
@@ -53,6 +66,16 @@ QByteArray hexCoz(QStringView metin);
 // (higher bytes dropped).
 mpz_class bigint(const QByteArray &baytlar);
 QByteArray baytlar(const mpz_class &sayi, qsizetype genislik);
+
+// A directory string as text by its type: UTF8String, PrintableString,
+// IA5String, VisibleString and T61String (read as Latin-1), BMPString
+// (UTF-16BE) and UniversalString (UTF-32BE). Other types as UTF-8.
+QString derMetni(const QByteArray &tampon, const DerOge &oge);
+
+// BER (indefinite lengths, long lengths, constructed OCTET STRINGs) brought
+// to DER, for containers written by other programs. DER input comes back
+// unchanged. Throws ImzaHatasi for what is not BER either.
+QByteArray berdenDer(const QByteArray &ber);
 
 QByteArray birlestir(const QList<QByteArray> &parcalar);
 QByteArray sha256(const QByteArray &veri);

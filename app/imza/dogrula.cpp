@@ -1,6 +1,5 @@
-#include "imza/egri.h"
-
 #include "imza/cms.h"
+#include "imza/egri.h"
 #include "imza/sertifika.h"
 
 #include <algorithm>
@@ -60,18 +59,23 @@ bool rsaDogrula(const mpz_class &modul, const mpz_class &us, const QByteArray &h
     return fark == 0;
 }
 
-bool ecDogrula(const Egri &egri, const mpz_class &x, const mpz_class &y, const QByteArray &h,
-               const QByteArray &imza)
+// (r, s) of a signature value as CMS and X.509 carry it: the DER SEQUENCE of
+// two non-negative INTEGERs and nothing else.
+std::optional<std::pair<mpz_class, mpz_class>> ecDerCoz(const QByteArray &imza)
 {
-    const QByteArray der = Imza::ecDer(imza);
-    const DerOge dizi = Der::oku(der, 0);
-    const QList<DerOge> sayilar = Der::cocuklar(der, dizi);
-    if (dizi.etiket != 0x30 || sayilar.size() < 2 || sayilar[0].etiket != 0x02 ||
-        sayilar[1].etiket != 0x02)
-        return false;
-    const mpz_class r = bigint(Der::ic(der, sayilar[0]));
-    const mpz_class s = bigint(Der::ic(der, sayilar[1]));
-    return egri.dogrula(bigint(h), r, s, x, y, unsigned(h.size()) * 8);
+    const DerOge dizi = Der::tek(imza);
+    const QList<DerOge> sayilar = Der::cocuklar(imza, dizi);
+    if (dizi.etiket != 0x30 || sayilar.size() != 2)
+        return std::nullopt;
+    return std::pair{Der::dogalSayi(imza, sayilar[0]), Der::dogalSayi(imza, sayilar[1])};
+}
+
+// (r, s) of a card's answer: r ‖ s, each exactly the field size.
+std::optional<std::pair<mpz_class, mpz_class>> ecHamCoz(const QByteArray &imza, qsizetype alan)
+{
+    if (imza.size() != 2 * alan)
+        return std::nullopt;
+    return std::pair{bigint(imza.left(alan)), bigint(imza.mid(alan))};
 }
 
 } // namespace
@@ -186,24 +190,46 @@ std::optional<std::pair<mpz_class, mpz_class>> Egri::afin(const JNokta &a) const
     return std::pair{mod(a.x * zt2, p), mod(a.y * zt2 * *zt, p)};
 }
 
-bool Sertifika::dogrula(const QByteArray &imzali, const QByteArray &imza, OzetTuru ozetTuru) const
+namespace {
+
+bool sertifikaIleDogrula(const Sertifika &s, const QByteArray &imzali, const QByteArray &imza,
+                         OzetTuru ozetTuru, bool kart)
 {
     try {
         const QByteArray h = ozet(ozetTuru, imzali);
-        if (modul)
-            return us && rsaDogrula(*modul, *us, h, ozetTuru, imza);
+        if (s.modul)
+            return s.us && rsaDogrula(*s.modul, *s.us, h, ozetTuru, imza);
         const Egri *e = nullptr;
-        if (egri && *egri == u"P-256"_s)
+        qsizetype alan = 0;
+        if (s.egri && *s.egri == u"P-256"_s) {
             e = &Egri::p256();
-        else if (egri && *egri == u"P-384"_s)
+            alan = 32;
+        } else if (s.egri && *s.egri == u"P-384"_s) {
             e = &Egri::p384();
-        if (!e || !noktaX || !noktaY)
+            alan = 48;
+        }
+        if (!e || !s.noktaX || !s.noktaY)
             return false;
-        return ecDogrula(*e, *noktaX, *noktaY, h, imza);
+        const auto rs = kart ? ecHamCoz(imza, alan) : ecDerCoz(imza);
+        return rs && e->dogrula(bigint(h), rs->first, rs->second, *s.noktaX, *s.noktaY,
+                                unsigned(h.size()) * 8);
     } catch (...) {
         // Malformed signatures and keys are simply not valid.
         return false;
     }
+}
+
+} // namespace
+
+bool Sertifika::dogrula(const QByteArray &imzali, const QByteArray &imza, OzetTuru ozetTuru) const
+{
+    return sertifikaIleDogrula(*this, imzali, imza, ozetTuru, false);
+}
+
+bool Sertifika::kartImzasiDogrula(const QByteArray &imzali, const QByteArray &imza,
+                                  OzetTuru ozetTuru) const
+{
+    return sertifikaIleDogrula(*this, imzali, imza, ozetTuru, true);
 }
 
 } // namespace mirvane

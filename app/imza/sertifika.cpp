@@ -36,10 +36,9 @@ QList<std::pair<QString, QString>> adOgeleri(const QByteArray &b, const DerOge &
     for (const DerOge &rdn : Der::cocuklar(b, ad)) {
         for (const DerOge &atv : Der::cocuklar(b, rdn)) {
             const QList<DerOge> ic = Der::cocuklar(b, atv);
-            if (ic.size() < 2)
-                continue;
-            // Whatever the string type; Turkish names come as UTF-8 or PrintableString.
-            ogeler.append({hex(Der::ic(b, ic[0])), QString::fromUtf8(Der::ic(b, ic[1]))});
+            if (ic.size() != 2)
+                throw ImzaHatasi(u"sertifikadaki ad bozuk"_s);
+            ogeler.append({Der::oidHex(b, ic[0]), derMetni(b, ic[1])});
         }
     }
     return ogeler;
@@ -66,40 +65,61 @@ QString ilkOrtakAd(const QByteArray &b, const DerOge &ad)
     return {};
 }
 
-constexpr size_t enBuyukRsaBiti = 16384;
-
 void anahtarOku(Sertifika &s, const QByteArray &b, const DerOge &spki)
 {
     const QList<DerOge> ic = Der::cocuklar(b, spki);
     const QList<DerOge> algoritma = Der::cocuklar(b, sirada(ic, 0));
-    const QString tur = hex(Der::ic(b, sirada(algoritma, 0)));
+    const QString tur = Der::oidHex(b, sirada(algoritma, 0));
+    const DerOge &bitDizisi = sirada(ic, 1);
+    if (ic.size() != 2 || bitDizisi.etiket != 0x03)
+        throw ImzaHatasi(u"sertifikanın açık anahtar alanı bozuk"_s);
     // The BIT STRING's first content byte counts unused bits; the key follows.
-    const QByteArray anahtar = Der::ic(b, sirada(ic, 1)).mid(1);
+    const QByteArray bitler = Der::ic(b, bitDizisi);
+    if (bitler.isEmpty() || bitler[0] != 0)
+        throw ImzaHatasi(u"sertifikanın açık anahtar alanı bozuk"_s);
+    const QByteArray anahtar = bitler.mid(1);
     if (tur == oidRsa) {
-        const QList<DerOge> sayilar = Der::cocuklar(anahtar, Der::oku(anahtar, 0));
-        mpz_class modul = bigint(Der::ic(anahtar, sirada(sayilar, 0)));
-        mpz_class us = bigint(Der::ic(anahtar, sirada(sayilar, 1)));
-        // Signature files come from web pages too: a giant key would keep the
-        // check busy for hours, and no card holds more than a few thousand bits.
+        const QList<DerOge> sayilar = Der::cocuklar(anahtar, Der::tek(anahtar));
+        if (sayilar.size() != 2)
+            throw ImzaHatasi(u"sertifikadaki RSA anahtarı bozuk"_s);
+        mpz_class modul = Der::dogalSayi(anahtar, sayilar[0]);
+        mpz_class us = Der::dogalSayi(anahtar, sayilar[1]);
         const size_t bit = mpz_sizeinbase(modul.get_mpz_t(), 2);
-        if (bit <= enBuyukRsaBiti && mpz_sizeinbase(us.get_mpz_t(), 2) <= bit) {
+        if (bit > Sertifika::enBuyukRsaBiti) {
+            s.anahtarEngeli =
+                u"RSA anahtarı %1 bit; en çok %2 bitlik anahtarlar denetlenir"_s.arg(bit).arg(
+                    Sertifika::enBuyukRsaBiti);
+        } else if (modul <= 1 || us <= 1 || mpz_sizeinbase(us.get_mpz_t(), 2) > bit) {
+            s.anahtarEngeli = u"sertifikadaki RSA anahtarı geçersiz"_s;
+        } else {
             s.modul = std::move(modul);
             s.us = std::move(us);
         }
     } else if (tur == oidEc) {
-        if (algoritma.size() > 1) {
-            const QString egri = hex(Der::ic(b, algoritma[1]));
-            if (egri == oidP256)
+        int alan = 0;
+        if (algoritma.size() > 1 && algoritma[1].etiket == 0x06) {
+            const QString egri = Der::oidHex(b, algoritma[1]);
+            if (egri == oidP256) {
                 s.egri = u"P-256"_s;
-            else if (egri == oidP384)
+                alan = 32;
+            } else if (egri == oidP384) {
                 s.egri = u"P-384"_s;
+                alan = 48;
+            }
         }
         // Only the uncompressed form 04 ‖ x ‖ y carries both coordinates.
-        if (!anahtar.isEmpty() && anahtar[0] == 0x04) {
+        if (!anahtar.isEmpty() && anahtar[0] == 0x04 &&
+            (alan == 0 || anahtar.size() == 1 + 2 * alan)) {
             const qsizetype n = (anahtar.size() - 1) / 2;
             s.noktaX = bigint(anahtar.mid(1, n));
             s.noktaY = bigint(anahtar.mid(1 + n));
         }
+        if (!s.egri)
+            s.anahtarEngeli = u"sertifikanın eğrisi desteklenmiyor"_s;
+        else if (!s.noktaX)
+            s.anahtarEngeli = u"sertifikadaki EC anahtarı okunamadı"_s;
+    } else {
+        s.anahtarEngeli = u"sertifikanın anahtar türü desteklenmiyor"_s;
     }
 }
 
@@ -136,19 +156,32 @@ Sertifika Sertifika::coz(const QByteArray &der)
 {
     Sertifika s;
     s.der = der;
-    const DerOge tbs = sirada(Der::cocuklar(der, Der::oku(der, 0)), 0);
-    const QList<DerOge> alanlar = Der::cocuklar(der, tbs);
+    const QList<DerOge> dis = Der::cocuklar(der, Der::tek(der));
+    if (dis.size() != 3 || dis[0].etiket != 0x30)
+        throw ImzaHatasi(u"sertifika yapısı bozuk"_s);
+    const QList<DerOge> alanlar = Der::cocuklar(der, dis[0]);
     // Version 1 certificates have no explicit [0] version in front.
     const qsizetype k = !alanlar.isEmpty() && alanlar[0].etiket == 0xA0 ? 1 : 0;
 
     s.yayinciAdi = ilkOrtakAd(der, sirada(alanlar, k + 2));
+    for (const auto &[tur, deger] : adOgeleri(der, sirada(alanlar, k + 2))) {
+        if (tur == oidCommonName)
+            s.yayinciSonAdi = deger;
+    }
     konuOku(s, der, sirada(alanlar, k + 4));
+    // The serial number is compared as written; it must still be an INTEGER.
+    Der::tamsayiOku(der, sirada(alanlar, k));
     const QList<DerOge> sure = Der::cocuklar(der, sirada(alanlar, k + 3));
     if (!sure.isEmpty())
         s.baslangic = derZamani(der, sure[0]);
     if (sure.size() > 1)
         s.bitis = derZamani(der, sure[1]);
-    anahtarOku(s, der, sirada(alanlar, k + 5));
+    try {
+        anahtarOku(s, der, sirada(alanlar, k + 5));
+    } catch (const ImzaHatasi &h) {
+        // Who it is stays readable; only its key cannot check anything.
+        s.anahtarEngeli = h.mesaj();
+    }
     return s;
 }
 

@@ -16,6 +16,7 @@ struct Sertifika {
     QString ad;                         // last subject commonName, or empty
     std::optional<QString> kimlikNo;    // last subject serialNumber, as written
     QString yayinciAdi;                 // first issuer commonName, or empty
+    QString yayinciSonAdi;              // last issuer commonName, as the file view shows it
     std::optional<QDateTime> baslangic; // notBefore, UTC
     std::optional<QDateTime> bitis;     // notAfter, UTC
     std::optional<mpz_class> modul;     // RSA
@@ -23,6 +24,13 @@ struct Sertifika {
     std::optional<QString> egri;        // "P-256" or "P-384"; absent for other curves
     std::optional<mpz_class> noktaX;    // EC point, when given uncompressed
     std::optional<mpz_class> noktaY;
+    // Why the key cannot check signatures (unsupported type or curve, an RSA
+    // key beyond what cards make); empty when it can.
+    QString anahtarEngeli;
+
+    // Real cards hold RSA keys of 2048 to 4096 bits; a larger key from a file
+    // would only make a check slow.
+    static constexpr size_t enBuyukRsaBiti = 4096;
 
     // Throws ImzaHatasi on structurally broken input. Unreadable validity
     // times, unknown key algorithms and curves do not fail the parse.
@@ -37,10 +45,15 @@ struct Sertifika {
     QString blokCoz(const QByteArray &blok) const;
 
     // Whether `imza` over `imzali` verifies with this certificate's key
-    // (RSA PKCS#1 v1.5 or ECDSA on P-256/P-384, raw r‖s or DER). Never
-    // throws: anything malformed is false.
+    // (RSA PKCS#1 v1.5 or ECDSA on P-256/P-384), the signature value as CMS
+    // and X.509 carry it: for ECDSA the DER SEQUENCE of r and s, exactly.
+    // Never throws: anything malformed is false.
     bool dogrula(const QByteArray &imzali, const QByteArray &imza,
                  OzetTuru ozetTuru = OzetTuru::sha256) const;
+    // The same for a card's answer: for ECDSA raw r ‖ s of exactly twice the
+    // curve's field size.
+    bool kartImzasiDogrula(const QByteArray &imzali, const QByteArray &imza,
+                           OzetTuru ozetTuru = OzetTuru::sha256) const;
 
     bool rsaMi() const { return modul.has_value(); }
     // The test the signing flow uses to choose the ECDSA form.

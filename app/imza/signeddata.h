@@ -24,6 +24,11 @@ struct SignedData {
 
     // The content an attached signature carries; absent when detached.
     std::optional<QByteArray> gomuluIcerik() const;
+
+    // The place in `sertifikalar` of the certificate that SignerInfo `i`'s
+    // sid names (issuer and serial, or subject key identifier); with no match
+    // and a single certificate, that one. Absent otherwise.
+    std::optional<qsizetype> imzaciSertifikasi(qsizetype i) const;
 };
 
 } // namespace mirvane

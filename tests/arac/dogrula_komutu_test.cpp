@@ -52,8 +52,9 @@ TEST(AracDogrula, ImzaliBelgelerVeHatalar)
     EXPECT_EQ(satir["gecerli"], true);
     ASSERT_EQ(satir["imzacilar"].size(), 1u);
     const Json &imzaci = satir["imzacilar"][0];
-    EXPECT_EQ(anahtarlar(imzaci),
-              (std::vector<std::string>{"ad", "kimlikNo", "ozetUyumlu", "imzaGecerli", "zaman"}));
+    EXPECT_EQ(anahtarlar(imzaci), (std::vector<std::string>{"ad", "kimlikNo", "ozetUyumlu",
+                                                            "imzaGecerli", "zaman", "durum"}));
+    EXPECT_EQ(imzaci["durum"], "gecerli");
     EXPECT_EQ(imzaci["ad"], "Ayşe Yılmaz");
     EXPECT_EQ(imzaci["kimlikNo"], "12345678901");
     EXPECT_EQ(imzaci["imzaGecerli"], true);
@@ -70,6 +71,7 @@ TEST(AracDogrula, ImzaliBelgelerVeHatalar)
     EXPECT_EQ(kotu.satirlar[0]["gecerli"], false);
     EXPECT_EQ(kotu.satirlar[0]["imzacilar"][0]["ozetUyumlu"], false);
     EXPECT_EQ(kotu.satirlar[0]["imzacilar"][0]["imzaGecerli"], true);
+    EXPECT_EQ(kotu.satirlar[0]["imzacilar"][0]["durum"], "metinDegismis");
     EXPECT_EQ(kotu.satirlar[1], Json::parse(R"({"dosya":")" + imzasiz.toStdString() +
                                             R"(","gecerli":false,"imzacilar":[]})"));
     EXPECT_EQ(anahtarlar(kotu.satirlar[2]), (std::vector<std::string>{"dosya", "gecerli", "hata"}));

@@ -59,5 +59,5 @@ TEST(AracDosya, ImzaAlanlari)
     EXPECT_TRUE(s.satirlar[2]["yayinci"].is_null());
     EXPECT_TRUE(s.satirlar[2]["zaman"].is_null());
     EXPECT_EQ(anahtarlar(s.satirlar[3]), (Anahtarlar{"dosya", "hata"}));
-    EXPECT_EQ(s.satirlar[3]["hata"], "Dosya bir imza kabı değil.");
+    EXPECT_EQ(s.satirlar[3]["hata"], "Dosya bir imza kabı değil (DER uzunluğu taşıyor).");
 }

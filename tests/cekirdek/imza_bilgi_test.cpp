@@ -146,6 +146,10 @@ TEST(ImzaBilgisi, YurunemeyenGirdilerYok)
 
 TEST(ImzaBilgisi, IcerikBicimleri)
 {
+    // A content info of another shape is no readable container.
+    for (const QByteArray &bozuk : {seq(oid("2A864886F70D010701") + tlv(0xA0, tlv(0x0C, "x"))),
+                                    seq(oid("2A864886F70D010701") + tlv(0xA1, tlv(0x04, "x")))})
+        EXPECT_FALSE(imzCoz(kap(tlv(0x17, "240131140500Z"), bozuk)));
     const QByteArray zaman = tlv(0x17, "240131140500Z");
     const QByteArray ucParca = tlv(0x24, tlv(0x04, "bir ") + tlv(0x04, "iki ") + tlv(0x04, "üç"));
     const struct {
@@ -158,9 +162,6 @@ TEST(ImzaBilgisi, IcerikBicimleri)
          QByteArray("metin")},
         {"üç parçalı", seq(oid("2A864886F70D010701") + tlv(0xA0, ucParca)),
          QByteArray("bir iki üç")},
-        {"başka etiket", seq(oid("2A864886F70D010701") + tlv(0xA0, tlv(0x0C, "x"))), std::nullopt},
-        {"ikinci öğe [0] değil", seq(oid("2A864886F70D010701") + tlv(0xA1, tlv(0x04, "x"))),
-         std::nullopt},
     };
     for (const auto &d : durumlar) {
         const auto sonuc = imzCoz(kap(zaman, d.icerikBilgisi));

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace Qt::StringLiterals;
 using namespace mirvane;
@@ -458,4 +459,111 @@ TEST(UdfDuzen, GercekBelgeCesitleriAcilirGosterilirGidipGelir)
         EXPECT_EQ(okunan.sayfaBicimi().yatay, b.sayfaBicimi().yatay) << d.ad;
     }
     EXPECT_TRUE(UdfBelge::ac(bildirimsiz17.toUtf8()).sayfaBicimi().yatay);
+}
+
+TEST(UdfDuzen, IkiAyriDegisiklikBicimiKorur)
+{
+    // A plain indent, the closing in bold italic Arial 14, the line feed plain.
+    const QString kapanis = u"Saygılarımla, Av. Ayşe Demir"_s;
+    const QString oz = u"family=\"Arial\" size=\"14\" bold=\"true\" italic=\"true\""_s;
+    UdfBelge b = paragraf(u"  "_s + kapanis + u'\n', obekEtiketi(0, 2) +
+                                                         obekEtiketi(2, int(kapanis.size()), oz) +
+                                                         obekEtiketi(2 + int(kapanis.size()), 1));
+    b.degistir(b.bloklar()[0], u"Y  "_s + kapanis + u'X');
+    EXPECT_EQ(obekMetinleri(b, b.bloklar()[0]), (QStringList{u"Y  "_s, kapanis + u'X', u"\n"_s}));
+    const UdfBelge okunan = yenidenOku(b);
+    const QList<Obek> obekler = okunan.obekler(okunan.bloklar()[0]);
+    ASSERT_EQ(obekler.size(), 3);
+    EXPECT_TRUE(obekler[1].kalin && obekler[1].italik);
+    EXPECT_EQ(obekler[1].aile, u"Arial"_s);
+    EXPECT_EQ(obekler[1].boyut, 14.0);
+    EXPECT_FALSE(obekler[0].kalin);
+}
+
+TEST(UdfDuzen, HerDegisiklikBolgesiKendiObeginde)
+{
+    // "Ali " plain, "Veli " bold, "Deli\n" italic.
+    const QString obekler = obekEtiketi(0, 4) + obekEtiketi(4, 5, u"bold=\"true\""_s) +
+                            obekEtiketi(9, 5, u"italic=\"true\""_s);
+    const struct {
+        const char *ad;
+        QString yeni;
+        QStringList obekler;
+    } durumlar[] = {
+        {"her öbekte bir harf", u"Aли Vexli Dely"_s, {u"Aли "_s, u"Vexli "_s, u"Dely\n"_s}},
+        {"ortadaki silinir, uçlar değişir", u"XAli Deli!"_s, {u"XAli "_s, u"Deli!\n"_s}},
+        {"baş ve son", u"-Ali Veli Deli-"_s, {u"-Ali "_s, u"Veli "_s, u"Deli-\n"_s}},
+        {"sınırda iki ekleme", u"Ali 1Veli 2Deli"_s, {u"Ali 1"_s, u"Veli 2"_s, u"Deli\n"_s}},
+    };
+    for (const auto &d : durumlar) {
+        UdfBelge b = paragraf(u"Ali Veli Deli\n"_s, obekler);
+        b.degistir(b.bloklar()[0], d.yeni);
+        EXPECT_EQ(obekMetinleri(b, b.bloklar()[0]), d.obekler) << d.ad;
+        EXPECT_EQ(b.metin(b.bloklar()[0]), d.yeni) << d.ad;
+        yenidenOku(b);
+    }
+}
+
+TEST(UdfDuzen, RastgeleDegisikliklerMetniDogruYazar)
+{
+    // Whatever the regions, the paragraph holds exactly the new text; long
+    // rewrites (beyond the detailed diff) as well.
+    std::mt19937 rastgele(12);
+    const auto metin = [&](int uzunluk) {
+        QString s;
+        for (int k = 0; k < uzunluk; ++k)
+            s += QChar(u"abcğ ş\t"[rastgele() % 7]);
+        return s;
+    };
+    for (int tur = 0; tur < 300; ++tur) {
+        const int uzunluk = tur < 290 ? int(rastgele() % 30) + 3 : 2500;
+        const QString eski = metin(uzunluk);
+        const int a = int(rastgele() % eski.size()), c = int(rastgele() % eski.size());
+        const QString obekler = obekEtiketi(0, std::min(a, c)) +
+                                obekEtiketi(std::min(a, c), std::abs(a - c), u"bold=\"true\""_s) +
+                                obekEtiketi(std::max(a, c), int(eski.size()) - std::max(a, c) + 1);
+        UdfBelge b = paragraf(eski + u'\n', obekler);
+        // The last ones are rewritten whole: too many changes for the detailed diff.
+        QString yeni = tur >= 295 ? metin(2400) : eski;
+        for (int k = int(rastgele() % 4); k >= 0; --k) {
+            const int yer = int(rastgele() % (yeni.size() + 1));
+            yeni.replace(yer, int(rastgele() % 3), metin(int(rastgele() % 3)));
+        }
+        b.degistir(b.bloklar()[0], yeni);
+        ASSERT_EQ(b.metin(b.bloklar()[0]), yeni) << eski.toStdString();
+        const UdfBelge okunan = UdfBelge::ac(b.yaz());
+        ASSERT_EQ(okunan.metin(okunan.bloklar()[0]), yeni);
+    }
+}
+
+TEST(UdfDuzen, DuzenDurumunaDonusBelgeyiGeriGetirir)
+{
+    const QByteArray dosya = test::veri(u"udf/arabuluculuk-basvurusu.udf"_s);
+    UdfBelge b = UdfBelge::ac(dosya);
+    const QString xml = b.contentXml();
+    const UdfBelge::DuzenDurumu ilk = b.duzenDurumu();
+    Blok paragraf;
+    for (const Blok &blok : b.bloklar()) {
+        if (blok.yalinParagraf && !b.metin(blok).isEmpty())
+            paragraf = blok;
+    }
+    ASSERT_TRUE(paragraf.dugum);
+    const QString silinen = b.metin(paragraf);
+    b.bicimle(paragraf, u"bold"_s, true);
+    b.sil(paragraf);
+    const UdfBelge::DuzenDurumu son = b.duzenDurumu();
+    EXPECT_FALSE(son == ilk);
+    EXPECT_FALSE(b.contentXml().contains(silinen));
+
+    // Back to the state as read: the very bytes, signature and all.
+    b.duzenDurumunaDon(ilk);
+    EXPECT_TRUE(b.duzenDurumu() == ilk);
+    EXPECT_FALSE(b.degisti());
+    EXPECT_EQ(b.yaz(), dosya);
+    EXPECT_EQ(b.contentXml(), xml);
+
+    b.duzenDurumunaDon(son);
+    EXPECT_TRUE(b.degisti());
+    EXPECT_FALSE(b.contentXml().contains(silinen));
+    EXPECT_FALSE(b.imzali() && UdfBelge::ac(b.yaz()).imzali());
 }

@@ -148,7 +148,7 @@ TEST(DosyaGorunumu, EkliImzaKabiKartVeIcOnizleme)
     Gorunum g(test::veri(u"ekran/ek-belge.pdf.imz"_s), u"ek-belge.pdf.imz"_s);
     EXPECT_EQ(g.yazi(u"imzaBasligi"_s), u"e-İmzalı dosya"_s);
     EXPECT_TRUE(g.yazi(u"imzaSatirlari"_s).contains(u"İmzacı: Deneme İmzacı"_s));
-    EXPECT_TRUE(g.yazi(u"imzaSatirlari"_s).endsWith(u"İmza zinciri bu uygulamada doğrulanmaz."_s));
+    EXPECT_TRUE(g.yazi(u"imzaZinciri"_s).startsWith(u"Sertifika zinciri denetlenmedi"_s));
     auto *ic = g.bul<DosyaIcerigi>(u"icIcerik"_s);
     ASSERT_NE(ic, nullptr);
     EXPECT_EQ(ic->findChild<QLabel *>(u"dosyaAdi"_s)->toolTip(), u"ek-belge.pdf"_s);

@@ -149,11 +149,14 @@ TEST(Imza, EcDer)
     for (const auto &d : durumlar)
         EXPECT_EQ(hex(Imza::ecDer(d.giris)), hex(d.beklenen)) << d.durum;
 
-    // Already DER (30 44 …, 70 bytes): passed through untouched.
+    // A card's answer is raw whatever its bytes look like: DER-looking input
+    // is split in halves like any other, and an odd length is no answer.
     const QByteArray der = Imza::ecDer(r + r);
     ASSERT_EQ(der.size(), 70);
-    EXPECT_EQ(der.left(2), hexCoz(u"3044"));
-    EXPECT_EQ(Imza::ecDer(der), der);
+    EXPECT_EQ(hex(Imza::ecDer(der)),
+              hex(Der::seq({Der::tlv(2, der.left(35)), Der::tlv(2, der.mid(35))})));
+    EXPECT_EQ(hataMetni([&] { Imza::ecDer(der.left(69)); }),
+              u"kartın ECDSA imzası r ‖ s biçiminde değil"_s);
 }
 
 TEST(Imza, DigestInfo)
@@ -237,18 +240,18 @@ TEST(SignedData, AlanlarVeHatalar)
     const QByteArray kapsanan = Der::seq({Der::oid(u"1.2.840.113549.1.7.1"_s)});
     const QByteArray iptal = Der::tlv(0xA1, Der::seq({}));
     const QByteArray imzaci = Der::seq({Der::tamsayi()});
-    // No certificates, a crls field and an unknown tag before the signers.
-    const QByteArray sertifikasiz = Der::seq(
-        {oid, Der::tlv(0xA0, Der::seq({Der::tamsayi(), Der::set({ozetAlg}), kapsanan, iptal,
-                                       Der::tlv(0x82, "?"), Der::set({imzaci, imzaci})}))});
+    // No certificates, a crls field before the signers.
+    const QByteArray sertifikasiz =
+        Der::seq({oid, Der::tlv(0xA0, Der::seq({Der::tamsayi(), Der::set({ozetAlg}), kapsanan,
+                                                iptal, Der::set({imzaci, imzaci})}))});
     const SignedData sd = SignedData::coz(sertifikasiz);
     EXPECT_TRUE(sd.sertifikalar.isEmpty());
     EXPECT_EQ(sd.iptalListeleri, iptal);
     EXPECT_EQ(sd.imzacilar, (QList<QByteArray>{imzaci, imzaci}));
     const QByteArray yazilan = SignedData::yaz(sd);
     EXPECT_EQ(SignedData::coz(yazilan).iptalListeleri, iptal);
-    // Written without the unknown field and without an empty [0].
-    EXPECT_EQ(yazilan.size(), sertifikasiz.size() - 3);
+    // Written without an empty [0].
+    EXPECT_EQ(yazilan, sertifikasiz);
     EXPECT_EQ(yazilan.indexOf(char(0xA0), 15), -1);
 
     const QByteArray zarfli =
@@ -258,10 +261,14 @@ TEST(SignedData, AlanlarVeHatalar)
         QByteArray veri;
         QString hata;
     } hatalar[] = {
-        {"envelopedData", zarfli, u"imza kabı SignedData değil"_s},
+        {"envelopedData", zarfli, u"imza kabı SignedData değil: şifreli bir kap (envelopedData)"_s},
+        {"signers not last",
+         Der::seq({oid, Der::tlv(0xA0, Der::seq({Der::tamsayi(), Der::set({ozetAlg}), kapsanan,
+                                                 Der::set({imzaci}), Der::tlv(0x82, "?")}))}),
+         u"imza kabında imzacı listesi yok"_s},
         {"boş SEQUENCE", hexCoz(u"3000"), u"imza kabı SignedData değil"_s},
         {"kesik", sertifikasiz.left(sertifikasiz.size() - 1), u"DER uzunluğu taşıyor"_s},
-        {"sarmalsız", Der::seq({oid}), u"DER yapısında beklenen öğe yok"_s},
+        {"sarmalsız", Der::seq({oid}), u"imza kabı bozuk"_s},
     };
     for (const auto &h : hatalar)
         EXPECT_EQ(hataMetni([&] { SignedData::coz(h.veri); }), h.hata) << h.durum;

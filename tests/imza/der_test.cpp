@@ -29,34 +29,115 @@ TEST(Der, UzunlukBicimleri)
     }
 }
 
-TEST(Der, OkumaSinirlari)
+// Every X.690 DER rule the reader enforces, each with its exact message.
+TEST(Der, KatiOkumaKurallari)
 {
-    EXPECT_EQ(Der::oku(hexCoz(u"3080"), 0), (DerOge{0x30, 0, 2, 2}));
-    EXPECT_EQ(Der::oku(hexCoz(u"0403AABBCC"), 0).son, 5);
-    EXPECT_EQ(Der::cocuklar(hexCoz(u"3000"), Der::oku(hexCoz(u"3000"), 0)).size(), 0);
-
     const QString tasiyor = u"DER uzunluğu taşıyor"_s;
-    for (const QString &bozuk : {u"0404AABBCC"_s, u"04"_s, u""_s, u"0482FF"_s,
-                                 u"048AFFFFFFFFFFFFFFFFFFFF00"_s, u"0484FFFFFFFF00"_s}) {
-        EXPECT_EQ(hataMetni([&] { Der::oku(hexCoz(bozuk), 0); }), tasiyor) << bozuk.toStdString();
+    const struct {
+        const char *durum;
+        QString bayt;
+        QString hata;
+    } durumlar[] = {
+        {"content past the buffer", u"0404AABBCC"_s, tasiyor},
+        {"header cut short", u"04"_s, tasiyor},
+        {"empty buffer", u""_s, tasiyor},
+        {"length bytes cut short", u"0482FF"_s, tasiyor},
+        {"ten length bytes", u"048AFFFFFFFFFFFFFFFFFFFF00"_s, tasiyor},
+        {"four-byte length past the buffer", u"0484FFFFFFFF00"_s, tasiyor},
+        {"indefinite length", u"30800000"_s, u"DER belirsiz uzunluk kullanmaz"_s},
+        {"long form for a short length", u"04810141"_s,
+         u"DER uzunluğu en kısa biçimde yazılmamış"_s},
+        {"leading zero length byte", u"0482008041"_s, u"DER uzunluğu en kısa biçimde yazılmamış"_s},
+        {"high tag number", u"1F2A0100"_s, u"DER çok baytlı etiketleri desteklenmiyor"_s},
+        {"child past its parent", u"3005 0404 AABBCC"_s, tasiyor},
+        {"child header past its parent", u"3001 04"_s, tasiyor},
+        {"bytes after the element", u"3000 00"_s, u"DER yapısının sonunda fazladan bayt var"_s},
+        {"children of a primitive", u"0402 0400"_s, u"DER öğesi yapılı değil"_s},
+    };
+    for (const auto &d : durumlar) {
+        const QByteArray b = hexCoz(d.bayt);
+        EXPECT_EQ(hataMetni([&] { Der::cocuklar(b, Der::tek(b)); }), d.hata) << d.durum;
     }
     EXPECT_EQ(hataMetni([] { Der::oku(hexCoz(u"3000"), 5); }), tasiyor);
+    // A well-formed nesting reads, and the bound is the parent, not the buffer.
+    const QByteArray iyi = hexCoz(u"3005 0403 AABBCC");
+    EXPECT_EQ(Der::cocuklar(iyi, Der::tek(iyi)), (QList<DerOge>{{0x04, 2, 4, 7}}));
+    EXPECT_EQ(Der::oku(hexCoz(u"3000 0400"), 0).son, 2);
 }
 
-TEST(Der, CocuklarSirayla)
+TEST(Der, Tamsayilar)
 {
-    const QByteArray seq = Der::seq({Der::tamsayi(), Der::bos, Der::oktet("ab")});
-    EXPECT_EQ(hex(seq), u"3009020101050004026162"_s);
-    const auto cocuklar = Der::cocuklar(seq, Der::oku(seq, 0));
-    ASSERT_EQ(cocuklar.size(), 3);
-    EXPECT_EQ(cocuklar[0].etiket, 0x02);
-    EXPECT_EQ(Der::ham(seq, cocuklar[1]), Der::bos);
-    EXPECT_EQ(Der::ic(seq, cocuklar[2]), "ab");
-    // A child that runs past its parent but not past the buffer is still read.
-    const QByteArray tasan = hexCoz(u"3003 0403 AABBCC");
-    EXPECT_EQ(Der::cocuklar(tasan, Der::oku(tasan, 0)).size(), 1);
-    // SET keeps the order it is given.
-    EXPECT_EQ(hex(Der::set({Der::oktet("b"), Der::oktet("a")})), u"3106040162040161"_s);
+    const struct {
+        QString bayt;
+        QString hata; // empty: reads, as the value below
+        long deger;
+    } durumlar[] = {
+        {u"020100"_s, {}, 0},
+        {u"02017F"_s, {}, 127},
+        {u"02020080"_s, {}, 128},
+        {u"0200"_s, u"DER tamsayısı boş"_s, 0},
+        {u"0202007F"_s, u"DER tamsayısı en kısa biçimde yazılmamış"_s, 0},
+        {u"02020000"_s, u"DER tamsayısı en kısa biçimde yazılmamış"_s, 0},
+        {u"0202FF80"_s, u"DER tamsayısı en kısa biçimde yazılmamış"_s, 0},
+        {u"020180"_s, u"DER tamsayısı negatif"_s, 0},
+        {u"040100"_s, u"DER öğesi tamsayı değil"_s, 0},
+    };
+    for (const auto &d : durumlar) {
+        const QByteArray b = hexCoz(d.bayt);
+        if (d.hata.isEmpty())
+            EXPECT_EQ(Der::dogalSayi(b, Der::tek(b)), d.deger) << d.bayt.toStdString();
+        else
+            EXPECT_EQ(hataMetni([&] { Der::dogalSayi(b, Der::tek(b)); }), d.hata)
+                << d.bayt.toStdString();
+    }
+    // A negative value is still a minimal INTEGER where the sign is allowed.
+    EXPECT_EQ(hex(Der::tamsayiOku(hexCoz(u"0201FF"), Der::tek(hexCoz(u"0201FF")))), u"FF"_s);
+}
+
+TEST(Der, DizgiTurleri)
+{
+    const struct {
+        QString bayt;
+        QString metin;
+    } durumlar[] = {
+        {u"0C07 C59F C4B0 C59E 41"_s, u"şİŞA"_s}, // UTF8String
+        {u"1303 414243"_s, u"ABC"_s},             // PrintableString
+        {u"1E06 015F 0130 0041"_s, u"şİA"_s},     // BMPString
+        {u"1C08 0000015F 0001F600"_s, u"ş😀"_s},   // UniversalString
+        {u"1402 E7FC"_s, u"çü"_s},                // T61String, as Latin-1
+    };
+    for (const auto &d : durumlar) {
+        const QByteArray b = hexCoz(d.bayt);
+        EXPECT_EQ(derMetni(b, Der::tek(b)), d.metin) << d.bayt.toStdString();
+    }
+}
+
+TEST(Der, BerdenDer)
+{
+    const struct {
+        const char *durum;
+        QString ber;
+        QString der;
+    } durumlar[] = {
+        {"DER unchanged", u"3006 0201 01 0401 41"_s, u"3006020101040141"_s},
+        {"indefinite lengths", u"3080 3080 0201 01 0000 0000"_s, u"30053003020101"_s},
+        {"long-form lengths", u"3081 04 0481 0141"_s, u"3003040141"_s},
+        {"segmented OCTET STRING", u"2480 0402 4142 0401 43 0000"_s, u"0403414243"_s},
+    };
+    for (const auto &d : durumlar)
+        EXPECT_EQ(hex(berdenDer(hexCoz(d.ber))), d.der) << d.durum;
+    // Still refused: content past its parent, a missing end mark, trailing bytes,
+    // nesting deeper than any real container.
+    EXPECT_EQ(hataMetni([] { berdenDer(hexCoz(u"3003 0403 AABBCC")); }), u"DER uzunluğu taşıyor"_s);
+    EXPECT_EQ(hataMetni([] { berdenDer(hexCoz(u"3080 0201 01")); }), u"DER uzunluğu taşıyor"_s);
+    EXPECT_EQ(hataMetni([] { berdenDer(hexCoz(u"3000 00")); }),
+              u"DER yapısının sonunda fazladan bayt var"_s);
+    EXPECT_EQ(hataMetni([] { berdenDer(hexCoz(u"0480 0000")); }),
+              u"BER belirsiz uzunluk yalnız yapılı öğelerde olur"_s);
+    QByteArray derin;
+    for (int i = 0; i < 100; ++i)
+        derin += hexCoz(u"3080");
+    EXPECT_EQ(hataMetni([&] { berdenDer(derin); }), u"BER yapısı çok derin"_s);
 }
 
 TEST(Der, NesneTanimlayicilari)

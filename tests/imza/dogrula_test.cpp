@@ -83,24 +83,31 @@ TEST(ImzaDogrulama, OpenSslIleAyniKarar)
             SCOPED_TRACE(std::string(tur.ad) + " ileti " + std::to_string(i));
             const QByteArray ileti = rastgele(rg, 300);
             const QByteArray imza = test::imzala(c.anahtar, ileti, EVP_sha256());
+            // The CMS form, and for EC the card's raw form by its own check.
             QList<QByteArray> bicimler{imza};
             if (tur.hamGenislik)
                 bicimler.append(test::hamImza(imza, tur.hamGenislik));
+            const auto denetle = [](const Sertifika &s, const QByteArray &m, const QByteArray &b,
+                                    bool ham) {
+                return ham ? s.kartImzasiDogrula(m, b) : s.dogrula(m, b);
+            };
 
             ASSERT_TRUE(test::dogrula(c.anahtar, ileti, imza, EVP_sha256()));
-            for (const QByteArray &b : bicimler)
-                EXPECT_TRUE(c.sertifika.dogrula(ileti, b)) << hex(b).toStdString();
+            for (qsizetype k = 0; k < bicimler.size(); ++k)
+                EXPECT_TRUE(denetle(c.sertifika, ileti, bicimler[k], k > 0))
+                    << hex(bicimler[k]).toStdString();
 
             const QByteArray bozukIleti = biriDegisik(ileti, rg);
             EXPECT_FALSE(test::dogrula(c.anahtar, bozukIleti, imza, EVP_sha256()));
             const QByteArray bozukImza = biriDegisik(imza, rg);
             EXPECT_FALSE(test::dogrula(c.anahtar, ileti, bozukImza, EVP_sha256()));
             EXPECT_FALSE(test::dogrula(c.baska, ileti, imza, EVP_sha256()));
-            for (const QByteArray &b : bicimler) {
-                EXPECT_FALSE(c.sertifika.dogrula(bozukIleti, b));
-                EXPECT_FALSE(c.sertifika.dogrula(ileti, biriDegisik(b, rg)))
+            for (qsizetype k = 0; k < bicimler.size(); ++k) {
+                const QByteArray &b = bicimler[k];
+                EXPECT_FALSE(denetle(c.sertifika, bozukIleti, b, k > 0));
+                EXPECT_FALSE(denetle(c.sertifika, ileti, biriDegisik(b, rg), k > 0))
                     << hex(b).toStdString();
-                EXPECT_FALSE(c.baskaSertifika.dogrula(ileti, b));
+                EXPECT_FALSE(denetle(c.baskaSertifika, ileti, b, k > 0));
             }
             EXPECT_FALSE(c.sertifika.dogrula(ileti, bozukImza));
 
@@ -142,12 +149,12 @@ TEST(ImzaDogrulama, AraliktakiOlmayanRVeS)
             EXPECT_FALSE(test::dogrula(c.anahtar, ileti, der, EVP_sha256()));
             EXPECT_FALSE(c.sertifika.dogrula(ileti, der));
             if (d.r.size() == tur.hamGenislik && d.s.size() == tur.hamGenislik) {
-                EXPECT_FALSE(c.sertifika.dogrula(ileti, d.r + d.s));
+                EXPECT_FALSE(c.sertifika.kartImzasiDogrula(ileti, d.r + d.s));
             }
         }
         // The untouched pair still verifies in both forms.
         EXPECT_TRUE(c.sertifika.dogrula(ileti, test::ecdsaDer(r, s)));
-        EXPECT_TRUE(c.sertifika.dogrula(ileti, r + s));
+        EXPECT_TRUE(c.sertifika.kartImzasiDogrula(ileti, r + s));
     }
 }
 
@@ -172,8 +179,8 @@ TEST(ImzaDogrulama, UzunOzetler)
                 EXPECT_FALSE(c.sertifika.dogrula(ileti, imza));
                 EXPECT_FALSE(c.sertifika.dogrula(biriDegisik(ileti, rg), imza, o.tur));
                 if (tur.hamGenislik) {
-                    EXPECT_TRUE(
-                        c.sertifika.dogrula(ileti, test::hamImza(imza, tur.hamGenislik), o.tur));
+                    EXPECT_TRUE(c.sertifika.kartImzasiDogrula(
+                        ileti, test::hamImza(imza, tur.hamGenislik), o.tur));
                 }
             }
         }
@@ -224,6 +231,74 @@ TEST(ImzaDogrulama, DesteklenmeyenAnahtarlarHepYanlis)
     for (const QByteArray &cop : {QByteArray(), hexCoz(u"3000"), hexCoz(u"300602010102"),
                                   hexCoz(u"3006040101040101"), hexCoz(u"30FF0201")})
         EXPECT_FALSE(ec.dogrula("ileti", cop)) << hex(cop).toStdString();
+}
+
+// An ECDSA value is read by where it comes from, never guessed from its
+// bytes: CMS and X.509 carry exactly the DER SEQUENCE of two minimal
+// non-negative INTEGERs; a card answers raw r ‖ s of twice the field size.
+TEST(ImzaDogrulama, EcdsaBicimleriBaglamaGore)
+{
+    const AnahtarCifti &c = cift(turler[2]); // P-256
+    const QByteArray ileti = "dilekçe";
+    // A signature whose r has its top bit set, so that DER pads it with 00.
+    QByteArray der, ham;
+    do {
+        der = test::imzala(c.anahtar, ileti, EVP_sha256());
+        ham = test::hamImza(der, 32);
+    } while (!(quint8(ham[0]) & 0x80) || quint8(ham[32]) & 0x80 || ham[32] == 0);
+    const QByteArray r = ham.left(32), s = ham.mid(32);
+    const QByteArray rPad = QByteArray(1, '\0') + r;
+    const auto seq = [](const QByteArray &ic) { return Der::tlv(0x30, ic); };
+    const auto tam = [](const QByteArray &ic) { return Der::tlv(0x02, ic); };
+    const struct {
+        const char *durum;
+        QByteArray imza;
+        bool cms;  // Sertifika::dogrula
+        bool kart; // Sertifika::kartImzasiDogrula
+    } durumlar[] = {
+        {"DER", der, true, false},
+        {"raw r ‖ s", ham, false, true},
+        {"DER with a byte after it", der + '\0', false, false},
+        {"DER with a third INTEGER", seq(tam(rPad) + tam(s) + tam("\1")), false, false},
+        {"DER with r padded twice", seq(tam(QByteArray(1, '\0') + rPad) + tam(s)), false, false},
+        {"DER with a negative r", seq(tam(r) + tam(s)), false, false},
+        {"DER with a long-form length",
+         QByteArray("\x30\x81", 2) + char(der.size() - 2) + der.mid(2), false, false},
+        {"DER with OCTET STRING parts", seq(Der::oktet(rPad) + Der::oktet(s)), false, false},
+        {"raw one byte short", ham.left(63), false, false},
+        {"raw one byte long", ham + '\0', false, false},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.durum);
+        EXPECT_EQ(c.sertifika.dogrula(ileti, d.imza), d.cms);
+        EXPECT_EQ(c.sertifika.kartImzasiDogrula(ileti, d.imza), d.kart);
+        EXPECT_EQ(test::dogrula(c.anahtar, ileti, d.imza, EVP_sha256()), d.cms);
+    }
+}
+
+// Short r and s are minimal INTEGERs of fewer bytes; raw answers beginning
+// 30 3E are still raw. Both come from real signatures, searched for.
+TEST(ImzaDogrulama, EcdsaKisaSayilarVe303EIleBaslayanHamImza)
+{
+    const AnahtarCifti &c = cift(turler[2]); // P-256
+    const QByteArray ileti = "dilekçe";
+    bool kisa = false, der303E = false;
+    for (int i = 0; i < 400000 && !(kisa && der303E); ++i) {
+        const QByteArray der = test::imzala(c.anahtar, ileti, EVP_sha256());
+        const QByteArray ham = test::hamImza(der, 32);
+        if (!kisa && ham[0] == 0) {
+            kisa = true;
+            EXPECT_TRUE(c.sertifika.dogrula(ileti, der));
+            EXPECT_TRUE(c.sertifika.kartImzasiDogrula(ileti, ham));
+        }
+        if (!der303E && ham.startsWith("\x30\x3E")) {
+            der303E = true;
+            EXPECT_TRUE(c.sertifika.kartImzasiDogrula(ileti, ham));
+            EXPECT_FALSE(c.sertifika.dogrula(ileti, ham));
+        }
+    }
+    EXPECT_TRUE(kisa);
+    EXPECT_TRUE(der303E);
 }
 
 TEST(Egri, NoktaIslemleri)

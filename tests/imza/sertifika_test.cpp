@@ -245,8 +245,11 @@ TEST(Sertifika, BozukYapilarHataVerir)
     } durumlar[] = {
         {"kesik", iyi.left(iyi.size() - 10), u"DER uzunluğu taşıyor"_s},
         {"boş", QByteArray(), u"DER uzunluğu taşıyor"_s},
-        {"boş SEQUENCE", hexCoz(u"3000"), u"DER yapısında beklenen öğe yok"_s},
-        {"eksik alanlar", hexCoz(u"3007 3005 020101 3000"), u"DER yapısında beklenen öğe yok"_s},
+        {"boş SEQUENCE", hexCoz(u"3000"), u"sertifika yapısı bozuk"_s},
+        {"eksik alanlar", hexCoz(u"3007 3005 020101 3000"), u"sertifika yapısı bozuk"_s},
+        {"eksik tbs alanları", hexCoz(u"300B 3005 020101 3000 3000 0300"),
+         u"DER yapısında beklenen öğe yok"_s},
+        {"sonunda fazladan bayt", iyi + '\0', u"DER yapısının sonunda fazladan bayt var"_s},
     };
     for (const auto &d : durumlar)
         EXPECT_EQ(hataMetni([&] { Sertifika::coz(d.der); }), d.hata) << d.durum;
@@ -261,7 +264,7 @@ TEST(Sertifika, DevRsaAnahtariKabulEdilmez)
         const QByteArray algoritma = Der::seq({Der::oid(u"1.2.840.113549.1.1.1"), Der::bos});
         const QByteArray modul =
             Der::tlv(0x02, QByteArray(1, '\0') + QByteArray(modulBaytlari, '\xC3'));
-        const QByteArray anahtar = Der::seq({modul, Der::tlv(0x02, "\x01\x00\x01")});
+        const QByteArray anahtar = Der::seq({modul, Der::tlv(0x02, QByteArray("\x01\x00\x01", 3))});
         const QByteArray spki =
             Der::seq({algoritma, Der::tlv(0x03, QByteArray(1, '\0') + anahtar)});
         const QByteArray sure = Der::seq({Der::utc(utc(2024, 1, 1)), Der::utc(utc(2034, 1, 1))});
@@ -270,10 +273,14 @@ TEST(Sertifika, DevRsaAnahtariKabulEdilmez)
         return Der::seq({tbs, algoritma, Der::tlv(0x03, QByteArray(2, '\0'))});
     };
     const Sertifika olagan = Sertifika::coz(sertifika(512));
+    EXPECT_EQ(olagan.anahtarEngeli, QString());
     EXPECT_TRUE(olagan.rsaMi());
     EXPECT_EQ(olagan.anahtarTanimi(), u"RSA 4096"_s);
     EXPECT_EQ(olagan.yayinciAdi, u"Dev"_s);
-    const Sertifika dev = Sertifika::coz(sertifika(2049));
+    // Past what any card makes: refused with the reason, never computed.
+    const Sertifika dev = Sertifika::coz(sertifika(513));
     EXPECT_FALSE(dev.rsaMi());
+    EXPECT_EQ(dev.anahtarEngeli,
+              u"RSA anahtarı 4104 bit; en çok 4096 bitlik anahtarlar denetlenir"_s);
     EXPECT_FALSE(dev.dogrula("ileti", QByteArray(2049, '\1')));
 }

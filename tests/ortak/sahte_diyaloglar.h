@@ -1,6 +1,7 @@
 #pragma once
 
 #include "altyapi/diyaloglar.h"
+#include "cekirdek/dosya_oku_io.h"
 
 #include <QList>
 #include <QQueue>
@@ -9,7 +10,8 @@
 namespace mirvane::test {
 
 // Dialogs that give the answers a test queued and remember what was asked.
-// With no answer queued a dialog counts as cancelled.
+// With no answer queued a dialog counts as cancelled. A save writes the
+// bytes to the queued path as the program's own dialog does.
 class SahteDiyaloglar : public Diyaloglar {
 public:
     struct Kayit {
@@ -22,8 +24,10 @@ public:
     QQueue<std::optional<QString>> kayitYollari;
     QQueue<QString> kayitHatalari; // a non-empty entry makes that save fail
     QQueue<bool> cevaplar;
+    QQueue<KayitCevabi> kayitCevaplari;
 
-    QStringList sorulanlar; // titles of every dialog opened, in order
+    QStringList sorulanlar;      // titles of every dialog opened, in order
+    QStringList sorulanMetinler; // texts of the unsaved-changes questions
     QList<Kayit> kayitlar;
 
     QCoro::Task<QList<SecilenDosya>> dosyalarSec(QString baslik) override
@@ -42,7 +46,15 @@ public:
             if (!hata.isEmpty())
                 throw Hata(hata);
         }
-        co_return kayitYollari.isEmpty() ? std::nullopt : kayitYollari.dequeue();
+        if (kayitYollari.isEmpty())
+            co_return std::nullopt;
+        const std::optional<QString> yol = kayitYollari.dequeue();
+        if (yol) {
+            const QString neden = yolaYaz(*yol, baytlar);
+            if (!neden.isEmpty())
+                throw Hata(neden);
+        }
+        co_return yol;
     }
 
     QCoro::Task<std::optional<QString>> klasorSec(QString baslik) override
@@ -55,6 +67,13 @@ public:
     {
         sorulanlar << baslik;
         co_return cevaplar.isEmpty() ? false : cevaplar.dequeue();
+    }
+
+    QCoro::Task<KayitCevabi> kaydedilsinMi(QString baslik, QString metin) override
+    {
+        sorulanlar << baslik;
+        sorulanMetinler << metin;
+        co_return kayitCevaplari.isEmpty() ? KayitCevabi::vazgec : kayitCevaplari.dequeue();
     }
 };
 

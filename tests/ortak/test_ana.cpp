@@ -1,5 +1,7 @@
 // Test entry with a Qt application object, so code that needs an event loop,
 // fonts or widgets runs as it does in the program.
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #ifdef MIRVANE_TEST_EKRAN
@@ -17,6 +19,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    // No test reads or writes the user's own Mirvane folder.
+    const QTemporaryDir mirvaneKlasoru;
+    qputenv("APPDATA", mirvaneKlasoru.path().toUtf8());
     TestUygulamasi uygulama(argc, argv);
     return RUN_ALL_TESTS();
 }
