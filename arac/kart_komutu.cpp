@@ -1,12 +1,11 @@
 // mirvane-arac kart: a health check of the cards in the readers that never
 // sends a PIN. For each reader: the card's profile and, after the card is
-// prepared as for signing (layout or discovery, certificate), the holder,
-// issuer, validity, key and, where the layout can report them with an empty
-// VERIFY, the remaining PIN tries.
+// prepared as the signing flow prepares it (layout or discovery,
+// certificate), the holder, issuer, validity, key and, where the layout can
+// report them with an empty VERIFY, the remaining PIN tries.
 #include "cikti.h"
-#include "imza/cms.h"
 #include "imza/sertifika.h"
-#include "kart/kart.h"
+#include "kart/kart_hazirla.h"
 #include "komutlar.h"
 
 #include <QCoro/QCoroTask>
@@ -18,33 +17,13 @@ using namespace Qt::StringLiterals;
 namespace mirvane::arac {
 namespace {
 
-// Prepares the card as the signing flow does before it asks for a PIN
-// (layout, discovery, certificate), but reports an expired certificate
-// instead of refusing it. Reads nothing that needs the PIN.
-QCoro::Task<Json> hazirla(Kart &kart)
+// What the card shows before a PIN: its certificate's holder, issuer,
+// validity and key, and the remaining tries where the layout can report them.
+// An expired certificate is reported, not refused.
+QCoro::Task<Json> ozet(const HazirKart &hazir)
 {
-    const KartDuzeni d = kart.duzen();
-    bool hazir = false;
-    if (d.imzaYolu == ImzaYolu::idprime && hex(d.sertifikaYolu) == u"3F00") {
-        const QString model = d.ad.mid(u"IDPrime "_s.size());
-        const auto duzen = co_await kart.idprimeKesfet(model);
-        if (duzen)
-            hazir = co_await kart.uygulamaSec();
-    } else {
-        hazir = co_await kart.uygulamaSec();
-        if (!hazir) {
-            kart.yaz(u"Profil düzeni ("_s + d.ad + u") tutmadı; kartın PKCS#15 dizini aranıyor."_s);
-            const auto duzen = co_await kart.kesfet();
-            if (duzen)
-                hazir = co_await kart.uygulamaSec();
-        }
-    }
-    if (!hazir)
-        throw KartHatasi(u"kartta imza uygulaması bulunamadı ("_s + kart.duzen().ad + u")"_s);
-
-    const QByteArray der = co_await kart.sertifikaOku();
-    const Sertifika s = Sertifika::coz(der);
-    const std::optional<int> hak = co_await kart.kalanHak();
+    const Sertifika s = Sertifika::coz(hazir.sertifika);
+    const std::optional<int> hak = co_await hazir.kart->kalanHak();
     Json j;
     j["sahip"] = utf8(s.ad);
     j["saglayici"] = utf8(s.yayinciAdi);
@@ -60,19 +39,16 @@ QCoro::Task<Json> hazirla(Kart &kart)
 // The card keys of one reader; the card is closed on every path.
 QCoro::Task<Json> kartiOku(QString okuyucu, QByteArray atr, KartGunlugu gunluk)
 {
-    const KartProfili profil = Uyum::kartBul(atr);
-    gunluk(u"Kart: "_s + profil.ad + u" ("_s + destekEtiketi(profil.destek) + u") · ATR "_s +
-           hex(atr));
     Json sonuc;
     std::shared_ptr<AcikKart> acik;
     QString hata;
     try {
-        if (profil.destek == Destek::taninir)
-            throw KartHatasi(profil.ad + u": "_s + profil.notlar);
+        // A card that cannot sign here is not even opened.
+        KartProfili profil = kartProfili(atr, gunluk);
         AcikKart a = co_await KartErisim::ac(okuyucu);
         acik = std::make_shared<AcikKart>(std::move(a));
-        Kart kart(acik, profil.duzen.value_or(Uyum::akis252()), gunluk);
-        Json okunan = co_await hazirla(kart);
+        const HazirKart hazir = co_await kartHazirla(acik, std::move(profil), gunluk);
+        Json okunan = co_await ozet(hazir);
         sonuc = std::move(okunan);
     } catch (const Hata &h) {
         hata = h.mesaj();

@@ -67,6 +67,8 @@ QCoro::Task<Yanit> Kart::dene(QByteArray komut)
         Yanit y = co_await gonder(std::move(komut));
         co_return y;
     } catch (const Hata &h) {
+        if (kartCikarildi(h))
+            throw;
         hata = h.mesaj();
     }
     yaz(u"  seçim hatası: "_s + hata);
@@ -161,7 +163,9 @@ QCoro::Task<std::optional<QByteArray>> Kart::dosyaOku(QByteArray fid)
             const Yanit y2 = co_await gonder(ikinci);
             secildi = y2.sw == 0x9000;
         }
-    } catch (const Hata &) {
+    } catch (const Hata &h) {
+        if (kartCikarildi(h))
+            throw;
         secildi = false;
     }
     if (!secildi)
@@ -169,7 +173,9 @@ QCoro::Task<std::optional<QByteArray>> Kart::dosyaOku(QByteArray fid)
     QByteArray veri;
     try {
         veri = co_await oku(4096);
-    } catch (const Hata &) {
+    } catch (const Hata &h) {
+        if (kartCikarildi(h))
+            throw;
         co_return std::nullopt;
     }
     if (veri.isEmpty())
@@ -213,7 +219,9 @@ QCoro::Task<std::optional<int>> Kart::kalanHak()
     try {
         const Yanit y = co_await gonder(komut);
         sw = y.sw;
-    } catch (const Hata &) {
+    } catch (const Hata &h) {
+        if (kartCikarildi(h))
+            throw;
         co_return std::nullopt;
     }
     if ((sw & 0xFFF0) == 0x63C0)
@@ -229,9 +237,12 @@ QCoro::Task<quint16> Kart::pinGonder(const PinBaytlari &pin)
 {
     const int ref = m_duzen.pinRef;
     const auto n = int(pin.size());
-    // The command carries the PIN: one buffer, overwritten on every path.
-    PinBaytlari komut(bayt({0x00, 0x20, 0x00, ref, n}) + pin.baytlar());
-    const Yanit y = co_await gonder(komut.baytlar(), true);
+    // The command carries the PIN: a buffer of its own, wiped on every path.
+    // The channel gets a view of it, so no copy of the PIN is made.
+    PinKomutu komut;
+    komut.ekle(bayt({0x00, 0x20, 0x00, ref, n}));
+    komut.ekle(QByteArrayView(pin.data(), pin.size()));
+    const Yanit y = co_await gonder(komut.gorunum(), true);
     komut.sil();
     yaz(u"> 002000"_s + x(ref) + x(n) + u"… (PIN, "_s + QString::number(n) + u" bayt) < SW="_s +
         x(y.sw, 4));
@@ -257,6 +268,8 @@ QCoro::Task<> Kart::ozelAnahtarDizini()
         }
         co_return;
     } catch (const Hata &h) {
+        if (kartCikarildi(h))
+            throw;
         hata = h.mesaj();
     }
     yaz(u"PrKDF okunamadı: "_s + hata);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,8 @@
 #include <optional>
 
 namespace mirvane {
+
+struct Pkcs15Dizini;
 
 // One response: data without the status word, and the status word.
 struct Yanit {
@@ -73,7 +76,10 @@ private:
     QCoro::Task<bool> konumSec(KartDuzeni yoklama, KartDuzeni asil);
     QCoro::Task<std::optional<QByteArray>> dizinOku(KartDuzeni yoklama, KartDuzeni asil,
                                                     QByteArray yol);
+    QCoro::Task<std::optional<Pkcs15Dizini>> dizinleriOku(KartDuzeni yoklama, KartDuzeni asil);
     QCoro::Task<std::optional<QByteArray>> idprimeOku(quint16 fid);
+    QCoro::Task<std::optional<QMap<int, int>>> idprimeHaritasi();
+    QCoro::Task<std::optional<KartDuzeni>> idprimeBul(QString model);
 
     std::shared_ptr<ApduKanali> m_kanal;
     KartDuzeni m_duzen;

@@ -49,12 +49,15 @@ public:
               std::function<QCoro::Task<bool>()> pinYenile)
         : m_kart(kart), m_digestInfo(std::move(digestInfo)), m_ozet(std::move(ozet)),
           m_cozucu(std::move(cozucu)), m_dogrulayici(std::move(dogrulayici)),
-          m_pinYenile(std::move(pinYenile))
+          m_pinYenile(std::move(pinYenile)), m_bicimler(bicimler())
     {}
 
     QCoro::Task<std::optional<QByteArray>> calistir();
 
 private:
+    QCoro::Task<std::optional<QByteArray>> idprimeEvresi(const KartDuzeni &d);
+    QCoro::Task<std::optional<QByteArray>> sabitBicimler(int k, bool ilkAnahtar);
+    QCoro::Task<std::optional<QByteArray>> algoritmaTaramasi(QList<int> anahtarlar);
     QCoro::Task<std::optional<QByteArray>> dene(QString etiket, std::optional<QByteArray> mse,
                                                 QList<QByteArray> komutlar);
     QList<Bicim> bicimler() const;
@@ -67,6 +70,7 @@ private:
     std::function<QString(const QByteArray &)> m_cozucu;
     std::function<bool(const QByteArray &)> m_dogrulayici;
     std::function<QCoro::Task<bool>()> m_pinYenile;
+    QList<Bicim> m_bicimler; // the signing forms, in the order they are tried
     bool m_durdu = false;
 };
 
@@ -141,69 +145,57 @@ ImzaArama::dene(QString etiket, std::optional<QByteArray> mse, QList<QByteArray>
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QByteArray>> ImzaArama::calistir()
+// IDPrime cards: the algorithm MSE, PSO HASH and PSO CDS with every key
+// candidate.
+QCoro::Task<std::optional<QByteArray>> ImzaArama::idprimeEvresi(const KartDuzeni &d)
 {
-    const KartDuzeni d = m_kart.duzen();
-    const QList<Bicim> formlar = bicimler();
-
-    if (d.imzaYolu == ImzaYolu::idprime) {
-        const int n = int(m_ozet.size());
-        const QByteArray psoHash =
-            bayt({0x00, 0x2A, 0x90, 0xA0, n + 2, 0x90, n}) + m_ozet + bayt({n});
-        for (const int k : QList<int>{d.anahtarRef} + d.anahtarAdaylari) {
-            for (const int a : {0x42, 0x44}) {
-                const QList<QByteArray> komutlar{psoHash, psoCdsVerisiz};
-                const QString etiket = u"IDPrime · alg "_s + x(a) + u" · anahtar "_s + x(k);
-                const auto imza = co_await dene(etiket, mseAlgoritma(a, 0x84, k), komutlar);
-                if (imza)
-                    co_return imza;
-                if (m_durdu)
-                    co_return std::nullopt;
-            }
+    const int n = int(m_ozet.size());
+    const QByteArray psoHash = bayt({0x00, 0x2A, 0x90, 0xA0, n + 2, 0x90, n}) + m_ozet + bayt({n});
+    const QList<QByteArray> komutlar{psoHash, psoCdsVerisiz};
+    for (const int k : QList<int>{d.anahtarRef} + d.anahtarAdaylari) {
+        for (const int a : {0x42, 0x44}) {
+            const QString etiket = u"IDPrime · alg "_s + x(a) + u" · anahtar "_s + x(k);
+            const auto imza = co_await dene(etiket, mseAlgoritma(a, 0x84, k), komutlar);
+            if (imza || m_durdu)
+                co_return imza;
         }
-        m_kart.yaz(u"IDPrime yolu imza vermedi; genel biçimler deneniyor."_s);
     }
+    m_kart.yaz(u"IDPrime yolu imza vermedi; genel biçimler deneniyor."_s);
+    co_return std::nullopt;
+}
 
-    QList<int> anahtarlar;
-    for (const int k : QList<int>{d.anahtarRef, 0x01, 0x81} + d.anahtarAdaylari) {
-        if (!anahtarlar.contains(k))
-            anahtarlar.append(k);
-    }
-
-    for (qsizetype i = 0; i < anahtarlar.size(); ++i) {
-        const int k = anahtarlar[i];
-        QList<MseSecimi> mseler;
-        if (i == 0)
-            mseler.append({u"MSE yok"_s, std::nullopt});
-        mseler += {
-            {u"MSE 41B6/84"_s, mse(0x41, 0xB6, 0x84, k)},
-            {u"MSE 41B6/83"_s, mse(0x41, 0xB6, 0x83, k)},
-            {u"MSE C3"_s, bayt({0x00, 0x22, 0xC3, k})},
-            {u"MSE 81B6/84"_s, mse(0x81, 0xB6, 0x84, k)},
-            {u"MSE F1B6/84"_s, mse(0xF1, 0xB6, 0x84, k)},
-        };
-        for (const MseSecimi &m : mseler) {
-            for (const Bicim &b : formlar) {
-                const QString etiket = m.ad + u" · anahtar "_s + x(k) + u" · "_s + b.ad;
-                const auto imza = co_await dene(etiket, m.komut, b.komutlar);
-                if (imza)
-                    co_return imza;
-                if (m_durdu)
-                    co_return std::nullopt;
-            }
+// Every MSE choice with every signing form for one key, then INTERNAL
+// AUTHENTICATE. "MSE yok" only for the first key.
+QCoro::Task<std::optional<QByteArray>> ImzaArama::sabitBicimler(int k, bool ilkAnahtar)
+{
+    QList<MseSecimi> mseler;
+    if (ilkAnahtar)
+        mseler.append({u"MSE yok"_s, std::nullopt});
+    mseler += {
+        {u"MSE 41B6/84"_s, mse(0x41, 0xB6, 0x84, k)}, {u"MSE 41B6/83"_s, mse(0x41, 0xB6, 0x83, k)},
+        {u"MSE C3"_s, bayt({0x00, 0x22, 0xC3, k})},   {u"MSE 81B6/84"_s, mse(0x81, 0xB6, 0x84, k)},
+        {u"MSE F1B6/84"_s, mse(0xF1, 0xB6, 0x84, k)},
+    };
+    for (const MseSecimi &m : mseler) {
+        for (const Bicim &b : m_bicimler) {
+            const QString etiket = m.ad + u" · anahtar "_s + x(k) + u" · "_s + b.ad;
+            const auto imza = co_await dene(etiket, m.komut, b.komutlar);
+            if (imza || m_durdu)
+                co_return imza;
         }
-        const QByteArray ic =
-            bayt({0x00, 0x88, 0x00, k, int(m_digestInfo.size())}) + m_digestInfo + bayt({0x00});
-        const QList<QByteArray> icKomutlari{ic};
-        const QString etiket = u"iç doğrulama · anahtar "_s + x(k);
-        const auto imza = co_await dene(etiket, std::nullopt, icKomutlari);
-        if (imza)
-            co_return imza;
-        if (m_durdu)
-            co_return std::nullopt;
     }
+    const QByteArray ic =
+        bayt({0x00, 0x88, 0x00, k, int(m_digestInfo.size())}) + m_digestInfo + bayt({0x00});
+    const QList<QByteArray> icKomutlari{ic};
+    const QString etiket = u"iç doğrulama · anahtar "_s + x(k);
+    const auto imza = co_await dene(etiket, std::nullopt, icKomutlari);
+    co_return imza;
+}
 
-    // The quiet scan: every algorithm reference with both key tags.
+// The quiet scan: every algorithm reference with both key tags; only an MSE
+// the card accepts is logged and followed by the first two forms.
+QCoro::Task<std::optional<QByteArray>> ImzaArama::algoritmaTaramasi(QList<int> anahtarlar)
+{
     m_kart.yaz(u"· algoritma referansı taraması"_s);
     for (const int k : anahtarlar) {
         for (const int t : {0x84, 0x83}) {
@@ -216,7 +208,9 @@ QCoro::Task<std::optional<QByteArray>> ImzaArama::calistir()
                 try {
                     const Yanit y = co_await m_kart.gonder(komut, true);
                     sw = y.sw;
-                } catch (const Hata &) {
+                } catch (const Hata &h) {
+                    if (kartCikarildi(h))
+                        throw;
                     koptu = true;
                 }
                 if (koptu)
@@ -225,7 +219,7 @@ QCoro::Task<std::optional<QByteArray>> ImzaArama::calistir()
                     continue;
                 m_kart.yaz(u"  MSE kabul: alg "_s + x(a) + u" etiket "_s + x(t) + u" anahtar "_s +
                            x(k));
-                for (const Bicim &b : formlar.mid(0, 2)) {
+                for (const Bicim &b : m_bicimler.mid(0, 2)) {
                     const QString etiket = u"alg "_s + x(a) + u"/"_s + x(t) + u" · anahtar "_s +
                                            x(k) + u" · "_s + b.ad;
                     const auto imza = co_await dene(etiket, komut, b.komutlar);
@@ -236,6 +230,28 @@ QCoro::Task<std::optional<QByteArray>> ImzaArama::calistir()
         }
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> ImzaArama::calistir()
+{
+    const KartDuzeni d = m_kart.duzen();
+    if (d.imzaYolu == ImzaYolu::idprime) {
+        const auto imza = co_await idprimeEvresi(d);
+        if (imza || m_durdu)
+            co_return imza;
+    }
+    QList<int> anahtarlar;
+    for (const int k : QList<int>{d.anahtarRef, 0x01, 0x81} + d.anahtarAdaylari) {
+        if (!anahtarlar.contains(k))
+            anahtarlar.append(k);
+    }
+    for (qsizetype i = 0; i < anahtarlar.size(); ++i) {
+        const auto imza = co_await sabitBicimler(anahtarlar[i], i == 0);
+        if (imza || m_durdu)
+            co_return imza;
+    }
+    const auto imza = co_await algoritmaTaramasi(anahtarlar);
+    co_return imza;
 }
 
 } // namespace

@@ -40,6 +40,14 @@ struct AnahtarGirdisi {
     quint32 kullanim = 0; // 0x04 sign, 0x200 nonRepudiation
 };
 
+// What a PKCS#15 application's directory files list.
+struct Pkcs15Dizini {
+    QList<SertifikaGirdisi> sertifikalar;
+    QList<PinGirdisi> pinler;
+    QList<AnahtarGirdisi> ozelAnahtarlar;
+    QList<AnahtarGirdisi> acikAnahtarlar;
+};
+
 // One entry of an IDPrime card's directory file.
 struct IdPrimeGirdi {
     quint16 fid = 0;

@@ -3,10 +3,9 @@
 // starts without it; every blocking call runs on a worker thread.
 #include "pcsc_io.h"
 
-#include "kart_pin.h"
-
 #include <QCoro/QCoroFuture>
 #include <QLibrary>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -224,6 +223,26 @@ Baglanti kartaBaglan(SCARDCONTEXT c, const QString &okuyucu)
     return b;
 }
 
+// vpcd, and readers like it, answer a command to a card that has just left
+// with an empty success; the resource manager learns of the removal within
+// its next presence poll (400 ms in pcsc-lite). An answer without a status
+// word is looked into so that a pulled card is not reported as a short answer.
+void bosYanitiDenetle(SCARDHANDLE kart)
+{
+    for (int i = 0; i < 25; ++i) {
+        std::vector<char> ad(512, '\0');
+        std::vector<BYTE> atr(64, 0);
+        DWORD adBoyu = DWORD(ad.size()), durum = 0, protokol = 0, atrBoyu = DWORD(atr.size());
+        const LONG kod =
+            Pcsc::ac().durum()(kart, ad.data(), &adBoyu, &durum, &protokol, atr.data(), &atrBoyu);
+        if (quint32(kod) == kartCikarildiKodu || (kod == 0 && (durum & SCARD_ABSENT)))
+            denetle(LONG(kartCikarildiKodu), u"karta komut gönderilemedi"_s);
+        if (kod != 0)
+            return;
+        QThread::msleep(40);
+    }
+}
+
 QByteArray ham(SCARDHANDLE kart, DWORD protokol, const QByteArray &komut)
 {
     SCARD_IO_REQUEST gonderim{};
@@ -234,12 +253,14 @@ QByteArray ham(SCARDHANDLE kart, DWORD protokol, const QByteArray &komut)
     denetle(Pcsc::ac().gonder()(kart, &gonderim, reinterpret_cast<LPCBYTE>(komut.constData()),
                                 DWORD(komut.size()), nullptr, yanit.data(), &boy),
             u"karta komut gönderilemedi"_s);
+    if (boy < 2)
+        bosYanitiDenetle(kart);
     return QByteArray(reinterpret_cast<const char *>(yanit.data()),
                       qsizetype(qMin<DWORD>(boy, DWORD(yanit.size()))));
 }
 
-// 61xx: fetch the rest with GET RESPONSE; 6Cxx: resend with the length the
-// card asked for. At most 40 follow-ups.
+// 61xx: fetch the rest with GET RESPONSE; 6Cxx: resend a command without
+// data with the length the card asked for. At most 40 follow-ups.
 QByteArray apduGonder(SCARDHANDLE kart, DWORD protokol, const QByteArray &komut)
 {
     QByteArray r = ham(kart, protokol, komut);
@@ -253,11 +274,12 @@ QByteArray apduGonder(SCARDHANDLE kart, DWORD protokol, const QByteArray &komut)
             getResponse[4] = char(sw2);
             r.chop(2);
             r += ham(kart, protokol, getResponse);
-        } else if (sw1 == 0x6C && r.size() == 2 && komut.size() >= 5) {
+        } else if (sw1 == 0x6C && r.size() == 2 && komut.size() == 5) {
+            // Only a command without data: in one with data the last byte is
+            // not Le, and a VERIFY would go out again with its PIN changed.
             QByteArray yeni(komut.constData(), komut.size());
             yeni[yeni.size() - 1] = char(sw2);
             r = ham(kart, protokol, yeni);
-            baytlariSil(yeni); // it may carry PIN bytes
         } else {
             break;
         }
@@ -361,6 +383,12 @@ template <typename F> auto iscide(F is) -> QCoro::Task<std::invoke_result_t<F>>
 }
 
 } // namespace
+
+bool kartCikarildi(const Hata &hata)
+{
+    const auto *p = dynamic_cast<const PcscHatasi *>(&hata);
+    return p && p->kod() == kartCikarildiKodu;
+}
 
 PcscOturumu::PcscOturumu(quintptr baglam, quintptr kart, quint32 protokol, QString okuyucu,
                          QByteArray atr)

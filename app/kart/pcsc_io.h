@@ -23,6 +23,14 @@ private:
     quint32 m_kod;
 };
 
+// SCARD_W_REMOVED_CARD: the card has left the reader.
+inline constexpr quint32 kartCikarildiKodu = 0x80100069;
+
+// Whether an error says that the card has left the reader. Steps that
+// swallow card failures (selection probes, optional reads) let this one
+// through, so that a pulled card is reported as such wherever it happens.
+bool kartCikarildi(const Hata &hata);
+
 // One reader of a scan; no ATR when no card could be reached there.
 struct OkuyucuBilgisi {
     QString okuyucu;

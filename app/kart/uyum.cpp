@@ -150,34 +150,40 @@ QString pinBicimiAdi(PinBicimi bicim)
 
 PinBaytlari KartDuzeni::pinKodla(QStringView pin) const
 {
+    // A length no PIN format has (a card's directory may claim 2 GiB) is
+    // refused before anything is built for it.
+    if (pinUzunluk < 0 || pinUzunluk > pinEnFazla)
+        throw KartHatasi(
+            u"kartın istediği PIN uzunluğu (%1 bayt) PIN biçimlerinin sınırı dışında"_s.arg(
+                pinUzunluk));
     for (const QChar c : pin) {
         if (c.unicode() > 0x7F)
             throw KartHatasi(u"PIN yalnızca ASCII karakterlerden oluşabilir"_s);
     }
     const qsizetype n = pin.size();
-    QByteArray b;
-    if (pinBicimi == PinBicimi::bcd) {
-        b = QByteArray(qMax((n + 1) / 2, qsizetype(pinUzunluk)), char(0xFF));
+    const bool bcd = pinBicimi == PinBicimi::bcd;
+    if ((bcd ? (n + 1) / 2 : n) > pinEnFazla)
+        throw KartHatasi(u"PIN çok uzun (en çok %1 bayt)"_s.arg(pinEnFazla));
+
+    PinBaytlari b;
+    if (bcd) {
+        b.doldur(qMax((n + 1) / 2, qsizetype(pinUzunluk)), char(0xFF));
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = pin[i].unicode();
-            if (c < u'0' || c > u'9') {
-                baytlariSil(b);
+            if (c < u'0' || c > u'9')
                 throw KartHatasi(u"BCD biçimindeki PIN yalnızca rakamlardan oluşabilir"_s);
-            }
             const auto rakam = quint8(c - u'0');
-            quint8 bayt = quint8(b[i / 2]);
-            bayt =
-                (i % 2 == 0) ? quint8((bayt & 0x0F) | (rakam << 4)) : quint8((bayt & 0xF0) | rakam);
-            b[i / 2] = char(bayt);
+            const auto bayt = quint8(b[i / 2]);
+            b[i / 2] = char((i % 2 == 0) ? quint8((bayt & 0x0F) | (rakam << 4))
+                                         : quint8((bayt & 0xF0) | rakam));
         }
-        return PinBaytlari(std::move(b));
+        return b;
     }
-    const bool dolgulu = pinBicimi != PinBicimi::ascii;
-    b = QByteArray(dolgulu ? qMax(n, qsizetype(pinUzunluk)) : n,
-                   pinBicimi == PinBicimi::asciiFF ? char(0xFF) : '\0');
     for (qsizetype i = 0; i < n; ++i)
-        b[i] = char(pin[i].unicode());
-    return PinBaytlari(std::move(b));
+        b.ekle(char(pin[i].unicode()));
+    if (pinBicimi != PinBicimi::ascii)
+        b.doldur(qsizetype(pinUzunluk), pinBicimi == PinBicimi::asciiFF ? char(0xFF) : '\0');
+    return b;
 }
 
 const QByteArray Uyum::pkcs15Aid = QByteArray::fromHex("A000000063504B43532D3135");
@@ -202,13 +208,20 @@ const KartDuzeni &Uyum::akis252()
     return d;
 }
 
+namespace {
+// The template's name is this and the model; its certificate path stands
+// in until discovery finds the real file.
+const QString idprimeOneki = u"IDPrime "_s;
+const QByteArray sablonSertifikaYolu = QByteArray::fromHex("3F00");
+} // namespace
+
 KartDuzeni Uyum::idprimeSablon(const QString &model)
 {
     return {
-        u"IDPrime "_s + model,
+        idprimeOneki + model,
         {},
         idprimeAid,
-        QByteArray::fromHex("3F00"),
+        sablonSertifikaYolu,
         0x11,
         0xF7,
         model.startsWith(u"930") ? PinBicimi::ascii : PinBicimi::ascii00,
@@ -218,6 +231,14 @@ KartDuzeni Uyum::idprimeSablon(const QString &model)
         ImzaYolu::idprime,
         {},
     };
+}
+
+std::optional<QString> Uyum::idprimeKesfiGerekir(const KartDuzeni &duzen)
+{
+    if (duzen.imzaYolu != ImzaYolu::idprime || duzen.sertifikaYolu != sablonSertifikaYolu ||
+        !duzen.ad.startsWith(idprimeOneki))
+        return std::nullopt;
+    return duzen.ad.mid(idprimeOneki.size());
 }
 
 QList<int> Uyum::idprimeAnahtar(QStringView model, int kap)

@@ -73,6 +73,9 @@ public:
     static bool atrMaskeli(const QByteArray &atr, QStringView deger, QStringView maske);
 
     static KartDuzeni idprimeSablon(const QString &model);
+    // The model of an IDPrime template layout that still waits for its
+    // discovery (its certificate file is not known yet); absent otherwise.
+    static std::optional<QString> idprimeKesfiGerekir(const KartDuzeni &duzen);
     static QList<int> idprimeAnahtar(QStringView model, int kap);
 };
 

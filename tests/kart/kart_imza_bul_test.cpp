@@ -23,13 +23,17 @@ struct ImzaKarti {
     std::function<QByteArray(const QByteArray &, const QByteArray &)> imzala =
         [](const QByteArray &, const QByteArray &) { return sw("6985"); };
     QByteArray sonMse;
-    int kopmaSirasi = 0; // throw a transport failure at this command (1-based)
+    int kopmaSirasi = 0; // no answer to this command (1-based) ...
+    bool cikar = true;   // ... because the card has left the reader
     int sira = 0;
 
     QByteArray yanitla(const QByteArray &k)
     {
-        if (++sira == kopmaSirasi)
-            throw PcscHatasi(0x80100069, u"karta komut gönderilemedi: kart çıkarıldı"_s);
+        if (++sira == kopmaSirasi) {
+            if (cikar)
+                throw cikarildi();
+            throw KartHatasi(u"karttan kısa yanıt"_s);
+        }
         if (quint8(k[1]) == 0x22) {
             if (!mseKabul(k))
                 return sw("6A80");
@@ -263,16 +267,21 @@ TEST(ImzaBul, TaramadaKabulVeKopma)
     EXPECT_EQ(c.mid(c.size() - 3), (QStringList{u"002241B6068001F0830101"_s,
                                                 u"002241B6068001F0830101"_s, psoCds(digestInfo)}));
 
-    // A card removed during the quiet scan: nothing, no error.
+    // A failed exchange during the quiet scan ends it with nothing; a card
+    // pulled out then is reported as such.
     Arama fixed(ImzaKarti{});
     ASSERT_TRUE(fixed.calistir().deger);
     const int sabitler = int(fixed.kanal->komutlar.size()) - 1024;
     ImzaKarti kopan;
     kopan.kopmaSirasi = sabitler + 10;
+    kopan.cikar = false;
     Arama b(kopan);
     const auto rb = b.calistir();
     ASSERT_TRUE(rb.deger) << rb.hata->toStdString();
     EXPECT_FALSE(*rb.deger);
+    kopan.cikar = true;
+    Arama cikan(kopan);
+    EXPECT_EQ(cikan.calistir().hata, cikarildi().mesaj());
 
     // Removed during a logged attempt: the failure goes on to the caller.
     ImzaKarti erken;

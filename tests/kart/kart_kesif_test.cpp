@@ -29,7 +29,8 @@ struct DosyaKarti {
     std::optional<QByteArray> aid;
     QSet<quint16> dfler;
     QMap<quint16, QByteArray> dosyalar;
-    std::optional<quint16> kopan; // selecting it fails in transport
+    std::optional<quint16> kopan; // selecting it gets no answer
+    bool cikar = false;           // ... because the card has left the reader
     quint16 secili = 0;
 
     QByteArray yanitla(const QByteArray &k)
@@ -42,8 +43,11 @@ struct DosyaKarti {
             if (veri.size() < 2)
                 return sw("6A82");
             const quint16 fid = quint16((quint8(veri[veri.size() - 2]) << 8) | quint8(veri.back()));
-            if (kopan == fid)
-                throw PcscHatasi(0x80100069, u"karta komut gönderilemedi: kart çıkarıldı"_s);
+            if (kopan == fid) {
+                if (cikar)
+                    throw cikarildi();
+                return {};
+            }
             if (fid == 0x3F00 || dfler.contains(fid))
                 return sw("9000");
             if (!dosyalar.contains(fid))
@@ -173,7 +177,7 @@ TEST(IdprimeKesfi, BasarisizlikDuzeniDegistirmez)
         {aidsiz, u"IDPrime uygulaması (AID) seçilemedi"_s},
         {sertifikasiz, u"dizinde sertifika yok"_s},
         {dizinsiz, u"IDPrime dizini (0101) okunamadı"_s},
-        {kopan, u"IDPrime keşfi hatası: karta komut gönderilemedi: kart çıkarıldı"_s},
+        {kopan, u"IDPrime keşfi hatası: karttan kısa yanıt"_s},
     };
     for (const auto &d : durumlar) {
         Duzenek z(d.kart);
@@ -183,6 +187,12 @@ TEST(IdprimeKesfi, BasarisizlikDuzeniDegistirmez)
         EXPECT_EQ(z.olaylar().last(), d.son);
         EXPECT_EQ(z.k->duzen(), Uyum::akis252());
     }
+
+    // A pulled card is reported as such, not as a card without IDPrime files.
+    kopan.cikar = true;
+    Duzenek z(kopan);
+    EXPECT_EQ(bitir(z.k->idprimeKesfet(u"940"_s)).hata, cikarildi().mesaj());
+    EXPECT_EQ(z.k->duzen(), Uyum::akis252());
 }
 
 TEST(Pkcs15Kesfi, YalnizSoPinVeYoldanAnahtar)
@@ -243,4 +253,52 @@ TEST(Pkcs15Kesfi, DizinYoksaDuzenKalir)
     EXPECT_EQ(z.k->duzen(), Uyum::akis252());
     for (const QString &df : {u"00A4000C025015"_s, u"00A4000C023D01"_s, u"00A4000C02DF01"_s})
         EXPECT_TRUE(z.kanal->komutlar.contains(df)) << df.toStdString();
+}
+
+TEST(Pkcs15Kesfi, PinTanimiSinirDisindaReddedilir)
+{
+    // A PIN entry as the card's AODF gives it; the file padded with FF to the
+    // 100 bytes a card answered with.
+    const auto kart = [](const char *saklanan, const char *ref) {
+        DosyaKarti k;
+        k.dfler = {0x5015};
+        k.dosyalar[0x5031] = h(u"A806300404024401 A406300404024404");
+        QByteArray aodf =
+            T(0x30, {T(0x30, {}), T(0x30, {}),
+                     T(0xA1, {T(0x30, {h(u"030202840A0101020104"),
+                                       Der::tlv(0x02, h(QString::fromLatin1(saklanan))),
+                                       Der::tlv(0x80, h(QString::fromLatin1(ref)))})})});
+        aodf += QByteArray(100 - aodf.size(), char(0xFF));
+        k.dosyalar[0x4401] = aodf;
+        k.dosyalar[0x4404] =
+            T(0x30, {T(0x30, {}), T(0x30, {Der::tlv(0x04, h(u"45"))}),
+                     T(0xA1, {T(0x30, {T(0x30, {Der::tlv(0x04, h(u"3F0050154345"))})})})});
+        return k;
+    };
+    const QString gecersiz = u"kartın PKCS#15 dizinindeki PIN tanımı geçersiz "_s;
+    const struct {
+        const char *saklanan;
+        const char *ref;
+        std::optional<QString> hata;
+    } durumlar[] = {
+        {"7FFFFFFF", "01", gecersiz + u"(PIN uzunluğu 2147483647 bayt; en çok 64)"_s},
+        {"FFFFFFFF", "01", gecersiz + u"(PIN uzunluğu 4294967295 bayt; en çok 64)"_s},
+        {"41", "01", gecersiz + u"(PIN uzunluğu 65 bayt; en çok 64)"_s},
+        {"0181", "0181", gecersiz + u"(PIN referansı 385)"_s},
+        {"40", "01", std::nullopt},
+    };
+    for (const auto &d : durumlar) {
+        Duzenek z(kart(d.saklanan, d.ref));
+        const auto r = bitir(z.k->kesfet());
+        EXPECT_EQ(r.hata, d.hata) << d.saklanan;
+        if (d.hata) {
+            EXPECT_EQ(z.k->duzen(), Uyum::akis252());
+        } else {
+            ASSERT_TRUE(r.deger && *r.deger);
+            // At the limit: needs-padding, so the PIN is padded to all 64 bytes.
+            EXPECT_EQ((*r.deger)->pinUzunluk, 64);
+            EXPECT_EQ((*r.deger)->pinBicimi, PinBicimi::asciiFF);
+            EXPECT_EQ((*r.deger)->pinKodla(u"1234").size(), 64);
+        }
+    }
 }

@@ -1,11 +1,14 @@
 // The whole card layer against the virtual cards over the real PC/SC stack:
 // profile by ATR, layout or discovery, certificate, PIN, and a signature that
 // OpenSSL verifies with the card's certificate.
-#include "kart/kart.h"
+#include "kart/imza_akisi.h"
+#include "kart/pin_kaydi.h"
 #include "kart_test_yardim.h"
 #include "openssl_dogrula.h"
 #include "ortak/test_veri.h"
 #include "sanal_kart_sureci.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -207,4 +210,223 @@ TEST_F(SanalKartTesti, GuvenlikDurumuKaybolursaPinBirKezYenilenir)
     EXPECT_EQ(d.last(), u"MSE 41B6/84 · anahtar 01 · DigestInfo"_s);
     const QStringList c = sanal().komutlar();
     EXPECT_EQ(c.count(u"0020008106313233343536"_s), 2);
+}
+
+namespace {
+
+// A channel that keeps what the command layer handed it, as it was handed.
+class IzlenenKanal : public ApduKanali {
+public:
+    explicit IzlenenKanal(std::shared_ptr<ApduKanali> ic) : m_ic(std::move(ic)) {}
+
+    QCoro::Task<QByteArray> apdu(QByteArray komut) override
+    {
+        son = komut;
+        QByteArray yanit = co_await m_ic->apdu(std::move(komut));
+        co_return yanit;
+    }
+
+    QByteArray son;
+
+private:
+    std::shared_ptr<ApduKanali> m_ic;
+};
+
+QCoro::Task<quint16> bekle(QCoro::Task<quint16> &gorev)
+{
+    const quint16 sw = co_await gorev;
+    co_return sw;
+}
+
+} // namespace
+
+TEST_F(SanalKartTesti, PinKomutuKopyalanmazVeSilinir)
+{
+    ac(u"akis252"_s);
+    auto izlenen = std::make_shared<IzlenenKanal>(acik);
+    Kart k(izlenen, Uyum::akis252());
+    ASSERT_EQ(bitir(k.uygulamaSec()).deger, true);
+    const PinBaytlari pin = k.duzen().pinKodla(u"123456");
+    // The task object keeps the call's frame, and so its command buffer,
+    // after the call has ended.
+    QCoro::Task<quint16> gorev = k.pinGonder(pin);
+    EXPECT_EQ(QCoro::waitFor(bekle(gorev)), 0x9000);
+    EXPECT_TRUE(sanal().komutlar().contains(u"0020008106313233343536"_s));
+    // Through the real transport the PIN went as a view of that buffer, and
+    // the buffer is zero now; the caller's PIN is left to its owner.
+    EXPECT_TRUE(izlenen->son.data_ptr().d_ptr() == nullptr);
+    EXPECT_EQ(hex(izlenen->son), u"0000000000000000000000"_s);
+    EXPECT_EQ(hex(pin.gorunum()), u"313233343536"_s);
+}
+
+TEST_F(SanalKartTesti, UzunlukHatasindaPinYenidenGitmez)
+{
+    // A card that answers 6Cxx to VERIFY: the answer comes back as it is;
+    // the PIN is not sent again with its last byte taken for Le.
+    ac(u"akis252"_s, {u"--dogrula-6c"_s});
+    ASSERT_EQ(bitir(kart->uygulamaSec()).deger, true);
+    EXPECT_EQ(pin(u"123456"_s), 0x6C06);
+    QStringList dogrulamalar;
+    for (const QString &c : sanal().komutlar()) {
+        if (c.startsWith(u"002000"_s))
+            dogrulamalar.append(c);
+    }
+    EXPECT_EQ(dogrulamalar, QStringList{u"0020008106313233343536"_s});
+    // No try was spent.
+    EXPECT_EQ(hex(bitir(acik->apdu(hexCoz(u"00200081"))).deger.value_or(QByteArray())), u"63C3"_s);
+}
+
+namespace {
+
+struct Adim {
+    QString ad;
+    std::function<QCoro::Task<>()> calis;
+};
+
+} // namespace
+
+// The card pulled out at any step up to the signature is reported as such:
+// not as a missing application, an unknown try count or no signing command.
+TEST_F(SanalKartTesti, CikarilanKartHerAdimdaSoylenir)
+{
+    std::shared_ptr<Kart> k;
+    const auto adimlar = [&]() -> QList<Adim> {
+        return {
+            {u"hazırla"_s,
+             [&]() -> QCoro::Task<> {
+                 const KartProfili p = kartProfili(acik->atr(), {});
+                 HazirKart h = co_await kartHazirla(acik, p, {});
+                 k = h.kart;
+             }},
+            {u"hak"_s,
+             [&]() -> QCoro::Task<> {
+                 const std::optional<int> hak = co_await k->kalanHak();
+                 if (!hak)
+                     throw KartHatasi(u"hak bilinmiyor"_s);
+             }},
+            {u"pin"_s,
+             [&]() -> QCoro::Task<> {
+                 const PinBaytlari b = k->duzen().pinKodla(u"123456");
+                 const quint16 sw = co_await k->pinGonder(b);
+                 if (sw != 0x9000)
+                     throw KartHatasi(u"PIN reddedildi"_s);
+             }},
+            {u"imza"_s,
+             [&]() -> QCoro::Task<> {
+                 const QByteArray ozet = sha256(imzalanan);
+                 const QByteArray sertifika = m_sanal->sertifika();
+                 const std::function<bool(const QByteArray &)> dogrulayici =
+                     [sertifika](const QByteArray &i) {
+                         return opensslDogrula(sertifika, imzalanan, i);
+                     };
+                 const QByteArray digestInfo =
+                     hexCoz(u"3031300D060960864801650304020105000420") + ozet;
+                 const auto imza = co_await k->imzaBul(digestInfo, ozet, {}, dogrulayici, {});
+                 if (!imza)
+                     throw KartHatasi(u"imza komutu bulunamadı"_s);
+             }},
+        };
+    };
+    // Runs the steps; the name of the step that failed and its message.
+    const auto calistir = [&]() -> std::pair<QString, QString> {
+        for (const Adim &a : adimlar()) {
+            const std::optional<QString> hata = bitirBos(a.calis());
+            if (hata)
+                return {a.ad, *hata};
+        }
+        return {};
+    };
+
+    for (const QString &profilAdi : {u"akis2x-pkcs15"_s, u"idprime940-ec"_s}) {
+        // A whole run first, to learn where each step starts among the commands.
+        ac(profilAdi);
+        QList<std::pair<QString, int>> satirlar;
+        int once = 0;
+        for (const Adim &a : adimlar()) {
+            const auto hata = bitirBos(a.calis());
+            ASSERT_FALSE(hata) << a.ad.toStdString() << ": " << hata->toStdString();
+            const int sonra = int(sanal().komutlar().size());
+            // Its first command, and in the preparation (discovery, certificate)
+            // one from the middle and its last.
+            satirlar.append({a.ad, once + 1});
+            if (a.ad == u"hazırla"_s)
+                satirlar += {{a.ad, (once + sonra) / 2}, {a.ad, sonra}};
+            once = sonra;
+        }
+        TearDown();
+        for (const auto &[adim, sira] : satirlar) {
+            const std::string ne =
+                profilAdi.toStdString() + " " + adim.toStdString() + " " + std::to_string(sira);
+            ac(profilAdi, {u"--cikar"_s, QString::number(sira)});
+            const auto [duran, mesaj] = calistir();
+            EXPECT_EQ(duran, adim) << ne;
+            EXPECT_EQ(mesaj, u"karta komut gönderilemedi: kart çıkarıldı"_s) << ne;
+            TearDown();
+        }
+    }
+}
+
+TEST_F(SanalKartTesti, ImzaAkisiHazirlar)
+{
+    ac(u"akis2x-pkcs15"_s);
+    ImzaAkisi akis([this](const QString &s) { gunluk.append(s); });
+    const auto h = bitir(akis.hazirla(acik, acik->atr()));
+    ASSERT_TRUE(h.deger) << h.hata->toStdString();
+    EXPECT_EQ(h.deger->profil.kimlik, u"akis2x"_s);
+    EXPECT_EQ(h.deger->kart->duzen().ad, u"PKCS#15 (MF/5015)"_s);
+    EXPECT_EQ(h.deger->sertifika.der, sanal().sertifika());
+    EXPECT_TRUE(gunluk.first().startsWith(u"Kart: AKİS 2.x"_s));
+    const QString bitis = h.deger->sertifika.bitis->toLocalTime().toString(Qt::ISODate).left(10);
+    EXPECT_TRUE(gunluk.contains(u"Sertifika: "_s + h.deger->sertifika.ad + u" · "_s +
+                                h.deger->sertifika.anahtarTanimi() + u" · bitiş "_s + bitis));
+    EXPECT_EQ(bitir(akis.pinOncesiEngel(*h.deger)).deger.value(), std::nullopt);
+
+    // A certificate past its end is refused before any PIN.
+    ImzaAkisi sonra({}, [] { return QDateTime(QDate(2300, 1, 1), QTime(0, 0), Qt::UTC); });
+    EXPECT_EQ(bitir(sonra.hazirla(acik, acik->atr())).hata,
+              u"sertifika geçerlilik süresi dışında (bitiş "_s + bitis + u")"_s);
+}
+
+TEST_F(SanalKartTesti, ImzaAkisiTaninanAmaImzalayamayanKarti)
+{
+    ac(u"etoken-java"_s);
+    const int once = int(sanal().komutlar().size());
+    ImzaAkisi akis({});
+    EXPECT_EQ(bitir(akis.hazirla(acik, acik->atr())).hata, profil.ad + u": "_s + profil.notlar);
+    EXPECT_EQ(sanal().komutlar().size(), once);
+}
+
+TEST_F(SanalKartTesti, ImzaAkisiPinKurallari)
+{
+    // Two tries left: refused before any PIN is asked for.
+    ac(u"iki-hak"_s);
+    PinDurumu durum;
+    ImzaAkisi akis({}, {}, &durum);
+    auto h = bitir(akis.hazirla(acik, acik->atr()));
+    ASSERT_TRUE(h.deger) << h.hata->toStdString();
+    const auto engel = bitir(akis.pinOncesiEngel(*h.deger));
+    ASSERT_TRUE(engel.deger && *engel.deger);
+    EXPECT_TRUE(engel.deger->value().startsWith(u"Kalan PIN hakkı 3'ten az (2)"_s));
+    TearDown();
+
+    // A wrong PIN: refused, recorded with the tries the card reports, and
+    // no second VERIFY on this run.
+    QTemporaryDir klasor;
+    qputenv("APPDATA", klasor.path().toUtf8());
+    ac(u"akis2x-pkcs15"_s);
+    h = bitir(akis.hazirla(acik, acik->atr()));
+    ASSERT_TRUE(h.deger) << h.hata->toStdString();
+    EXPECT_EQ(bitir(akis.pinOncesiEngel(*h.deger)).deger.value(), std::nullopt);
+    const PinBaytlari yanlis = h.deger->kart->duzen().pinKodla(u"000000");
+    EXPECT_EQ(bitirBos(akis.pinDogrula(*h.deger, yanlis, PinKaydi::sonucuYaz)),
+              u"PIN yanlış; kalan deneme hakkı 2 (SW 63C2). Bu oturumda yeniden denenmeyecek."_s);
+    ASSERT_TRUE(PinKaydi::oku());
+    EXPECT_EQ(PinKaydi::oku()->kalan, 2);
+    const PinBaytlari dogru = h.deger->kart->duzen().pinKodla(u"123456");
+    EXPECT_TRUE(bitirBos(akis.pinDogrula(*h.deger, dogru, PinKaydi::sonucuYaz)));
+    int dogrulamalar = 0;
+    for (const QString &c : sanal().komutlar())
+        dogrulamalar += c.startsWith(u"0020000108"_s);
+    EXPECT_EQ(dogrulamalar, 1);
+    qunsetenv("APPDATA");
 }

@@ -124,14 +124,15 @@ TEST(KartKomut, SecYolBicimleri)
             << d.yol.toStdString();
     }
 
-    // A transport failure inside the selection is logged and taken as 6F00.
-    Duzenek kopuk([](const QByteArray &) -> QByteArray {
-        throw PcscHatasi(0x80100069, u"karta komut gönderilemedi: kart çıkarıldı"_s);
-    });
-    const auto r = bitir(kopuk.kart->sec(hexCoz(u"4401")));
+    // A failed exchange inside the selection is logged and taken as 6F00;
+    // a card that has left the reader is reported as such.
+    Duzenek kisa([](const QByteArray &) -> QByteArray { return {}; });
+    const auto r = bitir(kisa.kart->sec(hexCoz(u"4401")));
     ASSERT_TRUE(r.deger);
     EXPECT_FALSE(*r.deger);
-    EXPECT_EQ(kopuk.gunluk.first(), u"  seçim hatası: karta komut gönderilemedi: kart çıkarıldı"_s);
+    EXPECT_EQ(kisa.gunluk.first(), u"  seçim hatası: karttan kısa yanıt"_s);
+    Duzenek kopuk([](const QByteArray &) -> QByteArray { throw cikarildi(); });
+    EXPECT_EQ(bitir(kopuk.kart->sec(hexCoz(u"4401"))).hata, cikarildi().mesaj());
 }
 
 TEST(KartKomut, UygulamaSecimi)
@@ -237,25 +238,34 @@ TEST(KartKomut, KalanHak)
         [](const QByteArray &) -> QByteArray { throw KartHatasi(u"karttan kısa yanıt"_s); },
         okunur);
     EXPECT_EQ(bitir(kopuk.kart->kalanHak()).deger.value(), std::nullopt);
+    // A pulled card is not "tries unknown": the PIN must not be asked for.
+    Duzenek cikan([](const QByteArray &) -> QByteArray { throw cikarildi(); }, okunur);
+    EXPECT_EQ(bitir(cikan.kart->kalanHak()).hata, cikarildi().mesaj());
 }
 
-TEST(KartKomut, PinGonderGunlugeDusmez)
+TEST(KartKomut, PinGonderGunlugeDusmezKopyalanmaz)
 {
-    QByteArray kartaGelen, paylasilan;
+    QByteArray kartaGelen, gorulen;
     Duzenek k([&](const QByteArray &komut) {
         kartaGelen = QByteArray(komut.constData(), komut.size());
-        paylasilan = komut; // shares the buffer the layer sent
+        gorulen = komut; // what the layer handed over, as it handed it
         return sw("63C1");
     });
     PinBaytlari pin = Uyum::akis252().pinKodla(u"482916");
-    const auto r = bitir(k.kart->pinGonder(pin));
-    EXPECT_EQ(r.deger, 0x63C1);
+    // The scripted channel answers at once, so the call has ended here; its
+    // frame (and the command buffer in it) lives as long as the task object.
+    QCoro::Task<quint16> gorev = k.kart->pinGonder(pin);
+    ASSERT_TRUE(gorev.isReady());
     EXPECT_EQ(hex(kartaGelen), u"0020008106343832393136"_s);
     ASSERT_EQ(k.gunluk.size(), 1);
     EXPECT_EQ(k.gunluk[0], u"> 0020008106… (PIN, 6 bayt) < SW=63C1"_s);
-    // The command buffer is wiped after the exchange; the caller's PIN is not.
-    EXPECT_EQ(hex(paylasilan), u"0000000000000000000000"_s);
-    EXPECT_EQ(hex(pin.baytlar()), u"343832393136"_s);
+    // The channel got a view of the layer's own buffer, not a copy of the
+    // PIN, and that buffer is zero once the exchange is over. The caller's
+    // PIN stays until its owner ends.
+    EXPECT_TRUE(gorulen.data_ptr().d_ptr() == nullptr);
+    EXPECT_EQ(hex(gorulen), u"0000000000000000000000"_s);
+    EXPECT_EQ(hex(pin.gorunum()), u"343832393136"_s);
+    EXPECT_EQ(QCoro::waitFor(gorev), 0x63C1);
 }
 
 TEST(KartKomut, YoklamaVeAnahtarDizini)
@@ -265,12 +275,12 @@ TEST(KartKomut, YoklamaVeAnahtarDizini)
     EXPECT_EQ(k.kanal->komutlar, QStringList{u"00A4000C022F10"_s});
     EXPECT_TRUE(k.gunluk.isEmpty());
 
-    Duzenek kopuk([](const QByteArray &) -> QByteArray {
-        throw PcscHatasi(0x80100069, u"karta komut gönderilemedi: kart çıkarıldı"_s);
-    });
-    EXPECT_EQ(bitirBos(kopuk.kart->yokla()), u"karta komut gönderilemedi: kart çıkarıldı"_s);
-    EXPECT_FALSE(bitirBos(kopuk.kart->ozelAnahtarDizini()));
-    EXPECT_EQ(kopuk.gunluk.last(), u"PrKDF okunamadı: karta komut gönderilemedi: kart çıkarıldı"_s);
+    Duzenek kopuk([](const QByteArray &) -> QByteArray { throw cikarildi(); });
+    EXPECT_EQ(bitirBos(kopuk.kart->yokla()), cikarildi().mesaj());
+    EXPECT_EQ(bitirBos(kopuk.kart->ozelAnahtarDizini()), cikarildi().mesaj());
+    Duzenek kisa([](const QByteArray &) -> QByteArray { return {}; });
+    EXPECT_FALSE(bitirBos(kisa.kart->ozelAnahtarDizini()));
+    EXPECT_EQ(kisa.gunluk.last(), u"PrKDF okunamadı: karttan kısa yanıt"_s);
 
     Duzenek dizin(dosyali(hexCoz(u"A00A3008")));
     EXPECT_FALSE(bitirBos(dizin.kart->ozelAnahtarDizini()));

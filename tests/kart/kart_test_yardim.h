@@ -78,6 +78,13 @@ private:
     std::function<QByteArray(const QByteArray &)> m_yanitla;
 };
 
+// The transport's error for a card that has left the reader.
+inline PcscHatasi cikarildi()
+{
+    return PcscHatasi(kartCikarildiKodu,
+                      QStringLiteral("karta komut gönderilemedi: kart çıkarıldı"));
+}
+
 inline QByteArray sw(const char *onaltilik)
 {
     return hexCoz(QString::fromLatin1(onaltilik));

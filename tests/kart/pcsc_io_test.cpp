@@ -218,8 +218,11 @@ TEST_F(PcscOturumTesti, CikarilanKart)
     auto acik = std::make_shared<AcikKart>(*a.deger);
     Kart k(acik, Uyum::akis252());
     EXPECT_EQ(bitir(k.uygulamaSec()).deger, true); // commands 1 and 2
-    // The card leaves while the third command is under way: no answer.
-    EXPECT_EQ(bitir(k.gonder(hexCoz(u"00A4000C022F10"))).hata, u"karttan kısa yanıt"_s);
+    // The card leaves while the third command is under way. The reader
+    // answers it with nothing; that is reported as the removal it is.
+    const auto giden = bitir(k.gonder(hexCoz(u"00A4000C022F10")));
+    EXPECT_EQ(giden.hata, u"karta komut gönderilemedi: kart çıkarıldı"_s);
+    EXPECT_EQ(giden.pcscKodu, 0x80100069u);
     ASSERT_TRUE(kartBekle(okuyucu0, false));
     const auto r = bitir(acik->apdu(hexCoz(u"00A4000C022F10")));
     EXPECT_EQ(r.hata, u"karta komut gönderilemedi: kart çıkarıldı"_s);

@@ -3,6 +3,7 @@
 #include "kart/uyum.h"
 #include "ortak/test_veri.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -139,8 +140,12 @@ TEST(Uyum, PinKodlama)
     };
     for (const auto &d : durumlar) {
         const PinBaytlari b = duzen(d.bicim, d.uzunluk).pinKodla(d.pin);
-        EXPECT_EQ(hex(b.baytlar()), d.beklenen) << d.pin.toStdString();
+        EXPECT_EQ(hex(b.gorunum()), d.beklenen) << d.pin.toStdString();
     }
+    // The largest a PIN format carries: 64 bytes, padded or as written.
+    EXPECT_EQ(duzen(PinBicimi::ascii00, 64).pinKodla(u"1234").size(), 64);
+    EXPECT_EQ(duzen(PinBicimi::ascii, 0).pinKodla(QString(64, u'7')).size(), 64);
+    EXPECT_EQ(duzen(PinBicimi::bcd, 0).pinKodla(QString(128, u'7')).size(), 64);
 
     const auto hata = [](const KartDuzeni &d, const QString &pin) {
         try {
@@ -150,21 +155,58 @@ TEST(Uyum, PinKodlama)
         }
         return QString();
     };
-    EXPECT_EQ(hata(duzen(PinBicimi::ascii, 0), u"12ş4"_s),
-              u"PIN yalnızca ASCII karakterlerden oluşabilir"_s);
-    EXPECT_EQ(hata(duzen(PinBicimi::bcd, 8), u"12a4"_s),
-              u"BCD biçimindeki PIN yalnızca rakamlardan oluşabilir"_s);
+    const struct {
+        KartDuzeni duzen;
+        QString pin;
+        QString mesaj;
+    } hatalar[] = {
+        {duzen(PinBicimi::ascii, 0), u"12ş4"_s, u"PIN yalnızca ASCII karakterlerden oluşabilir"_s},
+        {duzen(PinBicimi::bcd, 8), u"12a4"_s,
+         u"BCD biçimindeki PIN yalnızca rakamlardan oluşabilir"_s},
+        // A length read from a card's directory: refused, nothing allocated for it.
+        {duzen(PinBicimi::asciiFF, 0x7FFFFFFF), u"1234"_s,
+         u"kartın istediği PIN uzunluğu (2147483647 bayt) PIN biçimlerinin sınırı dışında"_s},
+        {duzen(PinBicimi::bcd, 65), u"1234"_s,
+         u"kartın istediği PIN uzunluğu (65 bayt) PIN biçimlerinin sınırı dışında"_s},
+        {duzen(PinBicimi::ascii, -1), u"1234"_s,
+         u"kartın istediği PIN uzunluğu (-1 bayt) PIN biçimlerinin sınırı dışında"_s},
+        {duzen(PinBicimi::ascii, 0), QString(65, u'7'), u"PIN çok uzun (en çok 64 bayt)"_s},
+        {duzen(PinBicimi::bcd, 0), QString(129, u'7'), u"PIN çok uzun (en çok 64 bayt)"_s},
+    };
+    for (const auto &d : hatalar)
+        EXPECT_EQ(hata(d.duzen, d.pin), d.mesaj) << d.mesaj.toStdString();
+}
+
+// Zero bytes in storage whose object has ended; read through volatile so
+// that the compiler does not take the ended object's bytes as undefined.
+qsizetype sifirlar(const unsigned char *alan, std::size_t boy)
+{
+    const volatile unsigned char *v = alan;
+    qsizetype n = 0;
+    for (std::size_t i = 0; i < boy; ++i)
+        n += v[i] == 0;
+    return n;
 }
 
 TEST(Uyum, PinBaytlariSahibiBitinceSifirlanir)
 {
-    QByteArray gorunen;
-    {
-        PinBaytlari b = Uyum::akis252().pinKodla(u"123456");
-        gorunen = b.baytlar(); // a shallow copy shares the buffer
-        PinBaytlari tasinan = std::move(b);
-        EXPECT_EQ(hex(tasinan.baytlar()), u"313233343536"_s);
-        EXPECT_TRUE(b.isEmpty());
-    }
-    EXPECT_EQ(hex(gorunen), u"000000000000"_s);
+    // The bytes live inside the object: when its owner ends, the storage it
+    // stood in holds nothing but zeros. A move hands the bytes over and
+    // wipes the source.
+    alignas(PinBaytlari) unsigned char alan[sizeof(PinBaytlari)];
+    alignas(PinBaytlari) unsigned char hedefAlan[sizeof(PinBaytlari)];
+    std::fill(std::begin(alan), std::end(alan), 0xAA);
+    std::fill(std::begin(hedefAlan), std::end(hedefAlan), 0xAA);
+    auto *pin = new (alan) PinBaytlari(Uyum::akis252().pinKodla(u"123456"));
+    EXPECT_EQ(hex(pin->gorunum()), u"313233343536"_s);
+    auto *tasinan = new (hedefAlan) PinBaytlari(std::move(*pin));
+    EXPECT_TRUE(pin->isEmpty());
+    EXPECT_EQ(sifirlar(alan, sizeof alan), qsizetype(sizeof alan));
+    EXPECT_EQ(hex(tasinan->gorunum()), u"313233343536"_s);
+    pin->~PinBaytlari();
+    tasinan->~PinBaytlari();
+    EXPECT_EQ(sifirlar(hedefAlan, sizeof hedefAlan), qsizetype(sizeof hedefAlan));
+
+    static_assert(!std::is_copy_constructible_v<PinBaytlari>);
+    static_assert(!std::is_copy_assignable_v<PinBaytlari>);
 }

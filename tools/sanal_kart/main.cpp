@@ -27,6 +27,7 @@ struct Ayarlar {
     QByteArray pin = "123456";
     std::optional<int> hak;
     bool gunluk = false;
+    bool dogrula6c = false;
     int sifirlaSira = 0; // 0: never
     int cikarSira = 0;
     QString anahtarDosyasi, sertifikaDosyasi, sertifikaYaz;
@@ -36,17 +37,19 @@ struct Ayarlar {
 
 void kullanim(FILE *akis = stderr)
 {
-    std::fprintf(akis,
-                 "Kullanım: sanal_kart --profil AD [--port N] [--pin RAKAMLAR] [--hak N] "
-                 "[--gunluk]\n"
-                 "          [--sifirla N] [--cikar N] [--sahip AD] [--tckn 11RAKAM]\n"
-                 "          [--anahtar PEM --sertifika PEM|DER] [--sertifika-yaz DOSYA]\n"
-                 "Profiller: %s\n"
-                 "--sifirla N: kart N. komuttan hemen önce kendiliğinden sıfırlanır (PIN, seçili\n"
-                 "             dosya ve güvenlik ortamı silinir; okuyucu bunu bildirmez).\n"
-                 "--cikar N: N. komut gelince kart çıkarılır (komut yanıtsız kalır, bağlantı\n"
-                 "           kapanır, program biter).\n",
-                 qPrintable(profilAdlari().join(u", ")));
+    std::fprintf(
+        akis,
+        "Kullanım: sanal_kart --profil AD [--port N] [--pin RAKAMLAR] [--hak N] "
+        "[--gunluk]\n"
+        "          [--dogrula-6c] [--sifirla N] [--cikar N] [--sahip AD] [--tckn 11RAKAM]\n"
+        "          [--anahtar PEM --sertifika PEM|DER] [--sertifika-yaz DOSYA]\n"
+        "Profiller: %s\n"
+        "--sifirla N: kart N. komuttan hemen önce kendiliğinden sıfırlanır (PIN, seçili\n"
+        "             dosya ve güvenlik ortamı silinir; okuyucu bunu bildirmez).\n"
+        "--dogrula-6c: veri taşıyan VERIFY denetlenmeden 6Cxx (yanlış uzunluk) alır.\n"
+        "--cikar N: N. komut gelince kart çıkarılır (komut yanıtsız kalır, bağlantı\n"
+        "           kapanır, program biter).\n",
+        qPrintable(profilAdlari().join(u", ")));
 }
 
 std::optional<Ayarlar> ayarlariOku(QStringList a)
@@ -56,6 +59,10 @@ std::optional<Ayarlar> ayarlariOku(QStringList a)
         const QString ad = a.takeFirst();
         if (ad == u"--gunluk") {
             s.gunluk = true;
+            continue;
+        }
+        if (ad == u"--dogrula-6c") {
+            s.dogrula6c = true;
             continue;
         }
         if (a.isEmpty())
@@ -202,6 +209,7 @@ int main(int argc, char *argv[])
         }
     }
     SanalKart kart(*profil, *anahtar, ayar->pin, ayar->hak.value_or(profil->hak));
+    kart.dogrulamadaUzunlukHatasi(ayar->dogrula6c);
 
     const int soket = baglan(ayar->port);
     if (soket < 0) {

@@ -277,6 +277,8 @@ Yanit SanalKart::dogrula(quint8 p2, const QByteArray &veri, bool veriVar)
         return {{}, 0x6983};
     if (!veriVar)
         return {{}, m_dogrulandi ? tamam : kalanSw(m_hak)};
+    if (m_dogrula6c)
+        return {{}, quint16(0x6C00 | quint8(kodlanmisPin().size()))};
     if (m_profil.pinUzunluk > 0 && m_profil.pinKodu != PinKodu::ascii &&
         veri.size() != m_profil.pinUzunluk)
         return {{}, 0x6700};

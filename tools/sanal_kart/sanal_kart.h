@@ -73,6 +73,8 @@ public:
     const QByteArray &atr() const { return m_profil.atr; }
     // Power on, power off and reset all drop the security state.
     void sifirla();
+    // A VERIFY with data is answered 6Cxx (wrong length) without being checked.
+    void dogrulamadaUzunlukHatasi(bool evet) { m_dogrula6c = evet; }
     QByteArray apdu(const QByteArray &komut);
 
 private:
@@ -100,6 +102,7 @@ private:
     QByteArray m_bekleyen; // data waiting for GET RESPONSE
     quint16 m_bekleyenSw = 0x9000;
     bool m_sonsuz = false;
+    bool m_dogrula6c = false;
 };
 
 } // namespace sanal
