@@ -54,14 +54,30 @@ private:
     QVariantAnimation m_don;
 };
 
+// The centred title and the endless bar of the two waiting pages.
+QLabel *ortaBaslik(const QString &metin, const QString &ad, QWidget *ust)
+{
+    auto *baslik = new QLabel(metin, ust);
+    baslik->setObjectName(ad);
+    baslik->setAlignment(Qt::AlignHCenter);
+    baslik->setWordWrap(true);
+    return baslik;
+}
+
+QProgressBar *surenCubuk(QWidget *ust)
+{
+    auto *cubuk = new QProgressBar(ust);
+    cubuk->setRange(0, 0);
+    cubuk->setTextVisible(false);
+    cubuk->setFixedWidth(220);
+    return cubuk;
+}
+
 QWidget *hazirlikSayfasi(const QString &ad, QWidget *ust)
 {
     auto *sayfa = new QWidget(ust);
     sayfa->setObjectName(u"hazirlaniyor"_s);
-    auto *baslik = new QLabel(u"\""_s + ad + u"\" hazırlanıyor"_s, sayfa);
-    baslik->setObjectName(u"hazirlikBasligi"_s);
-    baslik->setAlignment(Qt::AlignHCenter);
-    baslik->setWordWrap(true);
+    auto *baslik = ortaBaslik(u"\""_s + ad + u"\" hazırlanıyor"_s, u"hazirlikBasligi"_s, sayfa);
     QFont kalin = baslik->font();
     kalin.setPointSizeF(kalin.pointSizeF() * 1.3);
     kalin.setWeight(QFont::DemiBold);
@@ -75,10 +91,7 @@ QWidget *hazirlikSayfasi(const QString &ad, QWidget *ust)
     aciklama->setWordWrap(true);
     aciklama->setMaximumWidth(520);
     aciklama->setForegroundRole(QPalette::PlaceholderText);
-    auto *cubuk = new QProgressBar(sayfa);
-    cubuk->setRange(0, 0);
-    cubuk->setTextVisible(false);
-    cubuk->setFixedWidth(220);
+    auto *cubuk = surenCubuk(sayfa);
 
     auto *sutun = new QVBoxLayout(sayfa);
     sutun->setSpacing(14);
@@ -96,14 +109,8 @@ QWidget *yuklemeSayfasi(const QString &ad, QWidget *ust)
 {
     auto *sayfa = new QWidget(ust);
     sayfa->setObjectName(u"yukleniyor"_s);
-    auto *baslik = new QLabel(u"\""_s + ad + u"\" açılıyor…"_s, sayfa);
-    baslik->setObjectName(u"yuklemeBasligi"_s);
-    baslik->setAlignment(Qt::AlignHCenter);
-    baslik->setWordWrap(true);
-    auto *cubuk = new QProgressBar(sayfa);
-    cubuk->setRange(0, 0);
-    cubuk->setTextVisible(false);
-    cubuk->setFixedWidth(220);
+    auto *baslik = ortaBaslik(u"\""_s + ad + u"\" açılıyor…"_s, u"yuklemeBasligi"_s, sayfa);
+    auto *cubuk = surenCubuk(sayfa);
     auto *sutun = new QVBoxLayout(sayfa);
     sutun->setSpacing(14);
     sutun->addStretch(1);
