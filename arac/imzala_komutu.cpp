@@ -186,7 +186,7 @@ QCoro::Task<> kartla(QList<Is *> imzalanacak, bool &pinGitti, KartGunlugu gunluk
         for (const Is *is : std::as_const(imzalanacak))
             belgeler.append({is->veri, QFileInfo(is->yol).fileName(), is->udf});
         PinBaytlari pin = pinAl(hazir, belgeler.size());
-        const auto sonuc = [&pinGitti](const PinSonucu &s) {
+        const ImzaAkisi::PinGeriBildirimi sonuc = [&pinGitti](const PinSonucu &s) {
             pinGitti = true;
             PinKaydi::sonucuYaz(s);
         };
