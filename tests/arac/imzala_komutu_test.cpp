@@ -184,6 +184,30 @@ TEST_F(AracImzalaTesti, YanlisPinSonrakiCalismayiDurdurur)
     EXPECT_TRUE(QFile::exists(rapor + u".imz"_s));
 }
 
+// The card pulled out while it checks the PIN: whether the PIN arrived is
+// unknown, so the message never says it was not sent.
+TEST_F(AracImzalaTesti, VerifySirasindaKartCikarilir)
+{
+    const QString rapor = yaz(u"rapor.pdf"_s, pdf);
+    int sira = 0;
+    {
+        SanalKart kart(u"akis252"_s);
+        ASSERT_TRUE(kart.hazir()) << metin(kart.hata());
+        ASSERT_EQ(imzala({rapor}).kod, 0);
+        sira = int(kart.komutlar().indexOf(u"0020008106313233343536"_s)) + 1;
+        ASSERT_GT(sira, 0);
+    }
+    SanalKart kart(u"akis252"_s, {u"--cikar"_s, QString::number(sira)});
+    ASSERT_TRUE(kart.hazir()) << metin(kart.hata());
+    const AracSonucu s = imzala({rapor});
+    EXPECT_EQ(s.kod, 1);
+    ASSERT_EQ(s.satirlar.size(), 1u) << metin(s.cikti);
+    EXPECT_EQ(s.satirlar[0]["hata"],
+              "PIN komutu sırasında bağlantı koptu (karta komut gönderilemedi: kart çıkarıldı). "
+              "PIN'in karta ulaşıp ulaşmadığı bilinmiyor; yeniden DENEMEYİN.");
+    EXPECT_FALSE(QFile::exists(kayitYolu()));
+}
+
 TEST_F(AracImzalaTesti, IkiHakKalanKartaPinGitmez)
 {
     SanalKart kart(u"iki-hak"_s);
