@@ -24,9 +24,37 @@ Json zamanJson(const std::optional<QDateTime> &an, Qt::DateFormat bicim)
     return an ? Json(utf8(an->toUTC().toString(bicim))) : Json(nullptr);
 }
 
+std::string jsonMetni(const Json &deger)
+{
+    return deger.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json hamJson(const std::string &metin)
+{
+    return Json::binary(Json::binary_t::container_type(metin.begin(), metin.end()));
+}
+
 void satirYaz(const Json &nesne)
 {
-    std::cout << nesne.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    // The fields one by one, so that a hamJson value goes out as it is; the
+    // rest is the same text as dumping the object whole.
+    if (!nesne.is_object()) {
+        std::cout << jsonMetni(nesne) << '\n';
+        return;
+    }
+    std::string satir = "{";
+    for (const auto &[ad, deger] : nesne.items()) {
+        if (satir.size() > 1)
+            satir += ',';
+        satir += jsonMetni(ad);
+        satir += ':';
+        if (deger.is_binary())
+            satir.append(deger.get_binary().begin(), deger.get_binary().end());
+        else
+            satir += jsonMetni(deger);
+    }
+    satir += '}';
+    std::cout << satir << '\n';
 }
 
 OkunanDosya dosyaOku(const QString &yol)

@@ -21,8 +21,16 @@ Json secimli(const std::optional<QString> &metin);
 // A moment in UTC as ISO 8601 text, or null when absent.
 Json zamanJson(const std::optional<QDateTime> &an, Qt::DateFormat bicim = Qt::ISODate);
 
-// One JSON object on one line of standard output.
+// One JSON object on one line of standard output. A field whose value is
+// `hamJson` is written as the text it holds.
 void satirYaz(const Json &nesne);
+
+// A value already written as compact JSON text, for a field too large to be
+// built as a tree first (one entry per block of a long document). Only as a
+// field of the line itself.
+Json hamJson(const std::string &metin);
+// Compact JSON text of a value, as `satirYaz` writes it.
+std::string jsonMetni(const Json &deger);
 
 // The file's bytes, or the finished message why it could not be read.
 struct OkunanDosya {

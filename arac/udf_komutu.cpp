@@ -17,16 +17,21 @@ Json udfOzeti(const UdfBelge &belge)
     ozet["girdiler"] = std::move(girdiler);
     ozet["metinUzunlugu"] = belge.duzMetin().size();
     ozet["jetonSayisi"] = belge.jetonlar().size();
-    Json bloklar = Json::array();
+    // Written straight as text: a tree of half a million small objects took
+    // most of the time and memory of a long document's summary.
+    std::string bloklar = "[";
+    Json b = {{"tur", ""}, {"metin", ""}, {"hiza", 0}, {"yalinParagraf", false}};
     for (const Blok &blok : belge.bloklar()) {
-        Json b;
+        if (bloklar.size() > 1)
+            bloklar += ',';
         b["tur"] = utf8(blokTurAdi(blok.tur));
         b["metin"] = utf8(belge.metin(blok));
         b["hiza"] = belge.hiza(blok);
         b["yalinParagraf"] = blok.yalinParagraf;
-        bloklar.push_back(std::move(b));
+        bloklar += jsonMetni(b);
     }
-    ozet["bloklar"] = std::move(bloklar);
+    bloklar += ']';
+    ozet["bloklar"] = hamJson(bloklar);
     const SayfaBicimi sayfa = belge.sayfaBicimi();
     ozet["sayfa"] = {{"sol", sayfa.solKenar},
                      {"sag", sayfa.sagKenar},
@@ -44,7 +49,9 @@ int udfKomutu(const QStringList &dosyalar)
                         [](const QString &, const QByteArray &bayt, Json &satir) {
                             const UdfBelge belge = UdfBelge::ac(bayt);
                             satir["tamam"] = true;
-                            satir.update(udfOzeti(belge));
+                            Json ozet = udfOzeti(belge);
+                            for (auto &[ad, deger] : ozet.items())
+                                satir[ad] = std::move(deger);
                             return true;
                         });
 }

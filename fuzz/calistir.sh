@@ -2,8 +2,11 @@
 # fuzz/calistir.sh [HEDEF] [SANIYE]
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs one target, or every
-# target in turn, for SANIYE seconds each (default 60). New inputs go to
-# build-fuzz/korpus/<hedef>; findings (crash-, leak-, timeout-, oom-) land in
+# target in turn, for SANIYE seconds each (default 60), at the lowest CPU and
+# disk priority. New inputs go to build-fuzz/korpus/<hedef>; at the end those
+# that reach code the stored corpus does not are merged into
+# fuzz/korpus/<hedef> (edges only, so it stays small enough for the tests to
+# replay in seconds). Findings (crash-, leak-, timeout-, oom-) land in
 # fuzz/bulgular/<hedef>/, where the tests replay them once they are kept.
 set -euo pipefail
 kok="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,17 +30,26 @@ else
     mapfile -t hedefler < <(grep -l LLVMFuzzerTestOneInput "$kok"/fuzz/*.cpp | xargs -n1 basename | sed 's/\.cpp$//' | sort)
 fi
 
+# Other work on the machine goes first.
+dusuk=(nice -n 19)
+if command -v ionice >/dev/null; then
+    dusuk+=(ionice -c3)
+fi
+
 basarisiz=()
 for h in "${hedefler[@]}"; do
     cmake --build "$klasor" --target "fuzz_$h"
     mkdir -p "$klasor/korpus/$h" "$kok/fuzz/bulgular/$h" "$kok/fuzz/korpus/$h"
     echo "== $h: $saniye s"
-    if ! QT_QPA_PLATFORM=offscreen "$klasor/fuzz/fuzz_$h" \
+    if ! QT_QPA_PLATFORM=offscreen "${dusuk[@]}" "$klasor/fuzz/fuzz_$h" \
         -max_total_time="$saniye" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$kok/fuzz/bulgular/$h/" \
         "$klasor/korpus/$h" "$kok/fuzz/korpus/$h"; then
         basarisiz+=("$h")
     fi
+    QT_QPA_PLATFORM=offscreen "${dusuk[@]}" "$klasor/fuzz/fuzz_$h" -set_cover_merge=1 -use_counters=0 \
+        -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+        "$kok/fuzz/korpus/$h" "$klasor/korpus/$h" 2>&1 | grep -E '^MERGE-OUTER: [0-9]+ new' || true
 done
 
 if [ "${#basarisiz[@]}" -gt 0 ]; then

@@ -26,14 +26,16 @@ void gez(const QByteArray &tampon, const DerOge &oge, int derinlik)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *veri, size_t boyut)
 {
     const QByteArray girdi(reinterpret_cast<const char *>(veri), static_cast<qsizetype>(boyut));
+    bool katiDer = false;
     try {
         const DerOge kok = Der::tek(girdi);
         FUZZ_DENETLE(kok.bas == 0 && kok.son == girdi.size(), "tek öğe tamponu doldurmuyor");
         gez(girdi, kok, 0);
+        katiDer = true;
     } catch (const ImzaHatasi &) {
     }
-    // What the converter gives is strict DER, and converting it again changes
-    // nothing (split strings are joined, so DER input need not stay as it was).
+    // What the converter gives is strict DER, converting it again changes
+    // nothing, and input the strict reader took comes back as it was.
     try {
         const QByteArray donusen = berdenDer(girdi);
         try {
@@ -42,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *veri, size_t boyut)
             FUZZ_DENETLE(false, "BER dönüşümü DER vermedi");
         }
         FUZZ_DENETLE(berdenDer(donusen) == donusen, "BER dönüşümü ikinci kez değiştirdi");
+        FUZZ_DENETLE(!katiDer || donusen == girdi, "BER dönüşümü DER girdiyi değiştirdi");
     } catch (const ImzaHatasi &) {
         // Refused, e.g. a split OCTET STRING whose segments are not strings.
     }

@@ -99,6 +99,10 @@ DerOge Der::oku(const QByteArray &tampon, qsizetype konum, qsizetype sinir)
     if (konum >= sinir)
         tasiyor();
     const Baslik b = baslikOku(tampon, konum, false);
+    // DER writes an OCTET STRING in one piece; a split one is BER, which
+    // berdenDer joins before any DER reading.
+    if (b.etiket == 0x24)
+        hata(u"DER parçalı OCTET STRING kullanmaz"_s);
     if (b.icBas > sinir || b.uzunluk > sinir - b.icBas)
         tasiyor();
     return {b.etiket, konum, b.icBas, b.icBas + b.uzunluk};

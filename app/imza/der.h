@@ -24,8 +24,8 @@ struct DerOge {
 };
 
 // A strict DER reader (X.690 DER: single-byte tags, definite lengths in their
-// shortest form, every child inside its parent) and a writer for the few
-// types the system writes. Reading throws ImzaHatasi with the rule broken.
+// shortest form, OCTET STRINGs in one piece, every child inside its parent)
+// and a writer for the few types the system writes. Reading throws ImzaHatasi with the rule broken.
 namespace Der {
 
 extern const QByteArray bos; // NULL

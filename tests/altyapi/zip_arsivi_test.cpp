@@ -151,3 +151,19 @@ TEST(ZipArsivi, AyniAdlarIlkYerdeSonBaytlarla)
     EXPECT_EQ(tek[0].veri, "50000");
     EXPECT_EQ(tek[49999].veri, "99999");
 }
+
+// A bzip2 member (libzip reads them) that states 10 bytes and inflates to
+// 16 MiB of zeros: stopped at the limit while inflating, read whole within it.
+TEST(ZipArsivi, Bzip2GirdisininYalanBoyutuSinirdaDurur)
+{
+    const QByteArray arsiv = test::veri(u"udf/bzip2-boyutu-yalan.zip"_s);
+    ASSERT_EQ(ZipArsivi::listele(arsiv).value(0).boyut, 10);
+    constexpr qint64 sinir = 4 * mirvane::sinir::MiB;
+    EXPECT_EQ(test::hataMetni([&] { ZipArsivi::oku(arsiv, sinir); }),
+              u"içindeki dosyalar açıldığında 4 MB sınırını aşıyor"_s);
+    EXPECT_EQ(test::hataMetni([&] { ZipArsivi::girdi(arsiv, u"a.txt"_s, sinir); }),
+              u"a.txt açıldığında 4 MB sınırını aşıyor"_s);
+    const QList<ZipGirdisi> girdiler = ZipArsivi::oku(arsiv);
+    ASSERT_EQ(girdiler.size(), 1);
+    EXPECT_EQ(girdiler[0].veri, QByteArray(16 * mirvane::sinir::MiB, '\0'));
+}

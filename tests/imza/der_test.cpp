@@ -53,6 +53,9 @@ TEST(Der, KatiOkumaKurallari)
         {"child header past its parent", u"3001 04"_s, tasiyor},
         {"bytes after the element", u"3000 00"_s, u"DER yapısının sonunda fazladan bayt var"_s},
         {"children of a primitive", u"0402 0400"_s, u"DER öğesi yapılı değil"_s},
+        {"split OCTET STRING", u"2403 0401 41"_s, u"DER parçalı OCTET STRING kullanmaz"_s},
+        {"split OCTET STRING inside", u"3005 2403 0401 41"_s,
+         u"DER parçalı OCTET STRING kullanmaz"_s},
     };
     for (const auto &d : durumlar) {
         const QByteArray b = hexCoz(d.bayt);
