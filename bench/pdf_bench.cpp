@@ -1,9 +1,13 @@
-// PDF export of a generated document of about 100 pages: paragraphs in
-// three font families, a table on every page and some images.
+// PDF export of a generated document of some hundred pages: paragraphs in
+// three font families, a table on every page and some images; and the same
+// pages laid out and drawn for the screen.
 #include "cekirdek/pdf_cikti.h"
+#include "cekirdek/sayfa_duzeni.h"
 #include "ornek_udf.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <qcoro/qcorotask.h>
 
 #include <benchmark/benchmark.h>
@@ -26,11 +30,44 @@ QCoro::Task<mirvane::PdfBelgesi> pdf(const mirvane::UdfBelge &belge,
     }
 }
 
-void UdfdenPdf(benchmark::State &durum)
+const mirvane::UdfBelge &olcumBelgesi()
 {
     static const mirvane::UdfBelge belge = mirvane::UdfBelge::ac(mirvane::bench::ornekUdf(
         {.paragraf = 1650, .obekSayisi = 4, .tabloSayisi = 100, .gorselSayisi = 20}));
+    return belge;
+}
+
+const mirvane::YaziTipleri &olcumYazilari()
+{
     static const mirvane::YaziTipleri yaziTipleri = mirvane::yaziTipleriniYukle();
+    return yaziTipleri;
+}
+
+// The first page on a screen at 1.5 device pixels a point, from the opened
+// document: plan, layout of every page, drawing of the first.
+void IlkSayfaEkranda(benchmark::State &durum)
+{
+    const mirvane::UdfBelge &belge = olcumBelgesi();
+    int sayfa = 0;
+    for (auto _ : durum) {
+        const mirvane::SayfaDuzeni duzen =
+            mirvane::sayfalariDiz(mirvane::belgePlani(belge, olcumYazilari()));
+        QImage resim((duzen.kagit * 1.5).toSize(), QImage::Format_ARGB32_Premultiplied);
+        resim.fill(Qt::white);
+        QPainter boyaci(&resim);
+        boyaci.setRenderHint(QPainter::Antialiasing);
+        mirvane::sayfaCiz(boyaci, duzen.sayfalar.first(), 1.5);
+        sayfa = int(duzen.sayfalar.size());
+    }
+    durum.counters["sayfa"] = sayfa;
+}
+
+BENCHMARK(IlkSayfaEkranda)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+void UdfdenPdf(benchmark::State &durum)
+{
+    const mirvane::UdfBelge &belge = olcumBelgesi();
+    const mirvane::YaziTipleri &yaziTipleri = olcumYazilari();
     int sayfa = 0;
     qint64 bayt = 0;
     for (auto _ : durum) {
