@@ -167,9 +167,8 @@ void AnaEkranDurum::sayfalariGoster(QWidget *ust)
     try {
         if (!m_yaziTipleri)
             m_yaziTipleri = yaziTipleriniYukle();
-        auto duzen = std::make_shared<const SayfaDuzeni>(
-            sayfalariDiz(belgePlani(*m_belge->belge(), *m_yaziTipleri)));
-        auto *pencere = new SayfaPenceresi(std::move(duzen), m_belgeAdi, ust);
+        auto *pencere =
+            new SayfaPenceresi(belgePlani(*m_belge->belge(), *m_yaziTipleri), m_belgeAdi, ust);
         pencere->setAttribute(Qt::WA_DeleteOnClose);
         pencere->show();
     } catch (const Hata &h) {

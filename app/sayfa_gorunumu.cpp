@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +45,14 @@ void SayfaGorunumu::goster(std::shared_ptr<const SayfaDuzeni> duzen)
     m_duzen = std::move(duzen);
     kaydirmayiAyarla();
     verticalScrollBar()->setValue(0);
+    sayfaEtiketiniYenile();
+    viewport()->update();
+}
+
+void SayfaGorunumu::guncelle(std::shared_ptr<const SayfaDuzeni> duzen)
+{
+    m_duzen = std::move(duzen);
+    kaydirmayiAyarla();
     sayfaEtiketiniYenile();
     viewport()->update();
 }
@@ -188,9 +197,15 @@ void SayfaGorunumu::scrollContentsBy(int dx, int dy)
     sayfaEtiketiniYenile();
 }
 
-SayfaPenceresi::SayfaPenceresi(std::shared_ptr<const SayfaDuzeni> duzen, const QString &baslik,
-                               QWidget *ust)
-    : QDialog(ust)
+namespace {
+
+constexpr qsizetype ilkSayfalar = 1;
+constexpr qsizetype sayfaPartisi = 20;
+
+} // namespace
+
+SayfaPenceresi::SayfaPenceresi(DuzenPlani plan, const QString &baslik, QWidget *ust)
+    : QDialog(ust), m_dizici(std::move(plan)), m_baslik(baslik)
 {
     setObjectName(u"sayfaPenceresi"_s);
     setWindowTitle(baslik + u" — sayfalar"_s);
@@ -214,15 +229,39 @@ SayfaPenceresi::SayfaPenceresi(std::shared_ptr<const SayfaDuzeni> duzen, const Q
             [this] { m_gorunum->yakinlikKoy(m_gorunum->yakinlik() / 1.25); });
     connect(buyut, &QPushButton::clicked, this,
             [this] { m_gorunum->yakinlikKoy(m_gorunum->yakinlik() * 1.25); });
-    connect(yazdir, &QPushButton::clicked, this, [this, duzen, baslik] {
+    connect(yazdir, &QPushButton::clicked, this, [this] {
         try {
-            yazdirmaPenceresi(this, *duzen, baslik);
+            // Printing takes every page.
+            m_dizici.ilerle(std::numeric_limits<qsizetype>::max());
+            devamEt();
+            yazdirmaPenceresi(this, m_dizici.sayfalar(), m_baslik);
         } catch (const Hata &h) {
             QMessageBox::warning(this, u"Yazdır"_s, u"Yazdırılamadı: "_s + h.mesaj());
         }
     });
-    m_gorunum->goster(std::move(duzen));
+    // The first page now, the rest a part at a time from the event loop.
+    m_dizici.ilerle(ilkSayfalar);
+    m_gorunum->goster(std::make_shared<const SayfaDuzeni>(m_dizici.sayfalar()));
+    m_devam.setInterval(0);
+    connect(&m_devam, &QTimer::timeout, this, &SayfaPenceresi::devamEt);
+    if (!m_dizici.bitti())
+        m_devam.start();
     resize(900, 1000);
+}
+
+void SayfaPenceresi::devamEt()
+{
+    try {
+        const qsizetype simdi = m_gorunum->sayfaSayisi();
+        m_dizici.ilerle(simdi + sayfaPartisi);
+    } catch (const Hata &h) {
+        m_devam.stop();
+        QMessageBox::warning(this, windowTitle(), h.mesaj());
+        return;
+    }
+    m_gorunum->guncelle(std::make_shared<const SayfaDuzeni>(m_dizici.sayfalar()));
+    if (m_dizici.bitti())
+        m_devam.stop();
 }
 
 } // namespace mirvane

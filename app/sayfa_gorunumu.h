@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QDialog>
+#include <QTimer>
 
 #include <memory>
 
@@ -18,7 +19,10 @@ class SayfaGorunumu : public QAbstractScrollArea {
 public:
     explicit SayfaGorunumu(QWidget *ust = nullptr);
 
+    // Shows the pages from the top; guncelle keeps the place (more pages of
+    // the same document laid out).
     void goster(std::shared_ptr<const SayfaDuzeni> duzen);
+    void guncelle(std::shared_ptr<const SayfaDuzeni> duzen);
     int sayfaSayisi() const;
     // The page at the middle of the view, from 1; 0 without pages.
     int gorunenSayfa() const;
@@ -48,16 +52,23 @@ private:
     QLabel *m_etiket;
 };
 
-// A window of the pages with zoom buttons and "Yazdır".
+// A window of the pages with zoom buttons and "Yazdır". The first pages show
+// at once; the rest are laid out a few at a time while the window stays
+// responsive.
 class SayfaPenceresi : public QDialog {
     Q_OBJECT
 public:
-    SayfaPenceresi(std::shared_ptr<const SayfaDuzeni> duzen, const QString &baslik,
-                   QWidget *ust = nullptr);
+    SayfaPenceresi(DuzenPlani plan, const QString &baslik, QWidget *ust = nullptr);
     SayfaGorunumu *gorunum() const { return m_gorunum; }
+    bool tamamlandi() const { return m_dizici.bitti(); }
 
 private:
+    void devamEt();
+
+    SayfaDizici m_dizici;
+    QString m_baslik;
     SayfaGorunumu *m_gorunum;
+    QTimer m_devam;
 };
 
 } // namespace mirvane

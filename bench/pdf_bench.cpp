@@ -44,8 +44,27 @@ const mirvane::YaziTipleri &olcumYazilari()
 }
 
 // The first page on a screen at 1.5 device pixels a point, from the opened
-// document: plan, layout of every page, drawing of the first.
+// document, as the page window shows it: the plan, the layout of the first
+// page, its drawing.
 void IlkSayfaEkranda(benchmark::State &durum)
+{
+    const mirvane::UdfBelge &belge = olcumBelgesi();
+    for (auto _ : durum) {
+        mirvane::SayfaDizici dizici(mirvane::belgePlani(belge, olcumYazilari()));
+        dizici.ilerle(1);
+        const mirvane::SayfaDuzeni duzen = dizici.sayfalar();
+        QImage resim((duzen.kagit * 1.5).toSize(), QImage::Format_ARGB32_Premultiplied);
+        resim.fill(Qt::white);
+        QPainter boyaci(&resim);
+        boyaci.setRenderHint(QPainter::Antialiasing);
+        mirvane::sayfaCiz(boyaci, duzen.sayfalar.first(), 1.5);
+    }
+}
+
+BENCHMARK(IlkSayfaEkranda)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// Every page laid out and drawn for the screen.
+void TumSayfalarEkranda(benchmark::State &durum)
 {
     const mirvane::UdfBelge &belge = olcumBelgesi();
     int sayfa = 0;
@@ -53,14 +72,18 @@ void IlkSayfaEkranda(benchmark::State &durum)
         const mirvane::SayfaDuzeni duzen =
             mirvane::sayfalariDiz(mirvane::belgePlani(belge, olcumYazilari()));
         QImage resim((duzen.kagit * 1.5).toSize(), QImage::Format_ARGB32_Premultiplied);
-        resim.fill(Qt::white);
-        QPainter boyaci(&resim);
-        boyaci.setRenderHint(QPainter::Antialiasing);
-        mirvane::sayfaCiz(boyaci, duzen.sayfalar.first(), 1.5);
+        for (const mirvane::DuzenSayfasi &s : duzen.sayfalar) {
+            resim.fill(Qt::white);
+            QPainter boyaci(&resim);
+            boyaci.setRenderHint(QPainter::Antialiasing);
+            mirvane::sayfaCiz(boyaci, s, 1.5);
+        }
         sayfa = int(duzen.sayfalar.size());
     }
     durum.counters["sayfa"] = sayfa;
 }
+
+BENCHMARK(TumSayfalarEkranda)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 BENCHMARK(IlkSayfaEkranda)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 

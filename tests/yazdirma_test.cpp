@@ -3,6 +3,7 @@
 #include "sayfa_gorunumu.h"
 #include "yazdirma.h"
 
+#include <QCoreApplication>
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QProcess>
@@ -129,4 +130,31 @@ TEST(SayfaGorunumu, AyniSayfalarKaydirmaVeYakinlik)
     EXPECT_NEAR(gorunum.sayfaAlani(0).width() / gorunum.sayfaAlani(0).height(),
                 duzen->kagit.width() / duzen->kagit.height(), 0.01);
     EXPECT_EQ(gorunum.sayfaSayisi(), 3);
+}
+
+// The page window shows the first page at once and the rest as they are laid
+// out, ending with the pages of the whole layout.
+TEST(SayfaGorunumu, PencereIlkSayfayiHemenGosterir)
+{
+    static const YaziTipleri yt = yaziTipleriniYukle();
+    QString metin;
+    QString govde;
+    for (int i = 1; i <= 400; ++i) {
+        const QString satir = u"Satır %1"_s.arg(i);
+        govde += u"<paragraph>"_s + test::obekEtiketi(int(metin.size()), int(satir.size() + 1)) +
+                 u"</paragraph>"_s;
+        metin += satir + u'\n';
+    }
+    const UdfBelge belge = UdfBelge::ac(test::udfXml(metin, govde, u"<pageFormat />"_s));
+    const qsizetype toplam = sayfalariDiz(belgePlani(belge, yt)).sayfalar.size();
+    ASSERT_GT(toplam, 5);
+    SayfaPenceresi pencere(belgePlani(belge, yt), u"Dilekçe"_s);
+    pencere.show();
+    EXPECT_EQ(pencere.gorunum()->sayfaSayisi(), 1);
+    EXPECT_FALSE(pencere.tamamlandi());
+    for (int i = 0; i < 1000 && !pencere.tamamlandi(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(pencere.tamamlandi());
+    EXPECT_EQ(pencere.gorunum()->sayfaSayisi(), toplam);
+    EXPECT_EQ(pencere.gorunum()->sayfaMetni(), u"sayfa 1 / %1"_s.arg(toplam));
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // Qt scales tab positions by the font's resolution over this one.
 Q_GUI_EXPORT int qt_defaultDpiY();
@@ -242,10 +243,14 @@ public:
         m_govdeAlt = std::max(m_govdeAlt, m_govdeUst + enAzAlan);
     }
 
-    SayfaDuzeni diz() &&
+    // Lays out items until more than `sayfa` pages are begun or the plan
+    // ends; true once it has ended.
+    bool ilerle(qsizetype sayfa)
     {
-        yeniSayfa();
-        for (const DuzenOgesi &oge : m_plan.ogeler) {
+        if (m_duzen.sayfalar.isEmpty())
+            yeniSayfa();
+        while (m_sira < m_plan.ogeler.size() && m_duzen.sayfalar.size() <= sayfa) {
+            const DuzenOgesi &oge = m_plan.ogeler[m_sira++];
             switch (oge.tur) {
             case DuzenOgesi::Tur::paragraf:
                 paragraf(oge.paragraf);
@@ -258,8 +263,11 @@ public:
                 break;
             }
         }
-        return std::move(m_duzen);
+        return m_sira >= m_plan.ogeler.size();
     }
+
+    const SayfaDuzeni &duzen() const { return m_duzen; }
+    SayfaDuzeni al() && { return std::move(m_duzen); }
 
 private:
     void yeniSayfa()
@@ -419,6 +427,7 @@ private:
     }
 
     const DuzenPlani &m_plan;
+    qsizetype m_sira = 0; // the next item of the plan
     SayfaDuzeni m_duzen;
     DuzenSayfasi *m_sayfa = nullptr;
     double m_sol = 0;
@@ -437,7 +446,41 @@ private:
 
 SayfaDuzeni sayfalariDiz(const DuzenPlani &plan)
 {
-    return Dizici(plan).diz();
+    Dizici dizici(plan);
+    dizici.ilerle(std::numeric_limits<qsizetype>::max());
+    return std::move(dizici).al();
+}
+
+struct SayfaDizici::Ic {
+    explicit Ic(DuzenPlani p) : plan(std::move(p)), dizici(plan) {}
+    DuzenPlani plan;
+    Dizici dizici;
+    bool bitti = false;
+};
+
+SayfaDizici::SayfaDizici(DuzenPlani plan) : m_ic(std::make_unique<Ic>(std::move(plan))) {}
+
+SayfaDizici::~SayfaDizici() = default;
+
+bool SayfaDizici::ilerle(qsizetype sayfa)
+{
+    if (!m_ic->bitti)
+        m_ic->bitti = m_ic->dizici.ilerle(sayfa);
+    return m_ic->bitti;
+}
+
+bool SayfaDizici::bitti() const
+{
+    return m_ic->bitti;
+}
+
+SayfaDuzeni SayfaDizici::sayfalar() const
+{
+    SayfaDuzeni duzen = m_ic->dizici.duzen();
+    // The last page is final only once the plan has ended.
+    if (!m_ic->bitti && duzen.sayfalar.size() > 1)
+        duzen.sayfalar.removeLast();
+    return duzen;
 }
 
 void sayfaCiz(QPainter &boyaci, const DuzenSayfasi &sayfa, double olcek)

@@ -15,6 +15,7 @@
 #include <QTextOption>
 
 #include <functional>
+#include <memory>
 
 class QPainter;
 
@@ -117,6 +118,27 @@ DuzenPlani duzenPlaniKur(const UdfBelge &belge, const YaziSecici &yaziSec);
 // Lays the plan out on pages. Runs on any thread once the fonts are
 // registered. Throws UdfHatasi past the page limit.
 SayfaDuzeni sayfalariDiz(const DuzenPlani &plan);
+
+// The same layout a few pages at a time, for a screen that shows the first
+// pages before the rest is laid out. Throws UdfHatasi as sayfalariDiz.
+class SayfaDizici {
+public:
+    explicit SayfaDizici(DuzenPlani plan);
+    ~SayfaDizici();
+    SayfaDizici(const SayfaDizici &) = delete;
+    SayfaDizici &operator=(const SayfaDizici &) = delete;
+
+    // Lays out until more than `sayfa` pages are begun; true once the whole
+    // document is laid out.
+    bool ilerle(qsizetype sayfa);
+    bool bitti() const;
+    // The pages that are final so far (all of them once bitti()).
+    SayfaDuzeni sayfalar() const;
+
+private:
+    struct Ic;
+    std::unique_ptr<Ic> m_ic;
+};
 
 // Draws one page with its top left at the painter's origin, `olcek` device
 // units a point.
