@@ -85,8 +85,6 @@ void TumSayfalarEkranda(benchmark::State &durum)
 
 BENCHMARK(TumSayfalarEkranda)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-BENCHMARK(IlkSayfaEkranda)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-
 void UdfdenPdf(benchmark::State &durum)
 {
     const mirvane::UdfBelge &belge = olcumBelgesi();

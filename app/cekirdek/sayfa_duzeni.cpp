@@ -8,8 +8,10 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -442,6 +444,24 @@ private:
     bool m_bos = true; // nothing on the page's body yet
 };
 
+// A font at another size makes a new font engine: made once per font and
+// scale on each thread (a screen draws its pages again on every scroll).
+QRawFont olcekliYazi(const QRawFont &yazi, double olcek)
+{
+    if (olcek == 1)
+        return yazi;
+    thread_local QHash<std::pair<QRawFont, double>, QRawFont> onbellek;
+    const std::pair anahtar(yazi, olcek);
+    if (const auto bulunan = onbellek.constFind(anahtar); bulunan != onbellek.cend())
+        return *bulunan;
+    if (onbellek.size() >= 256)
+        onbellek.clear();
+    QRawFont olcekli = yazi;
+    olcekli.setPixelSize(yazi.pixelSize() * olcek);
+    onbellek.insert(anahtar, olcekli);
+    return olcekli;
+}
+
 } // namespace
 
 SayfaDuzeni sayfalariDiz(const DuzenPlani &plan)
@@ -504,9 +524,7 @@ void sayfaCiz(QPainter &boyaci, const DuzenSayfasi &sayfa, double olcek)
         for (QPointF &k : konumlar)
             k = k * olcek - bas;
         QGlyphRun olcekli = g;
-        QRawFont yazi = g.rawFont();
-        yazi.setPixelSize(yazi.pixelSize() * olcek);
-        olcekli.setRawFont(yazi);
+        olcekli.setRawFont(olcekliYazi(g.rawFont(), olcek));
         olcekli.setPositions(konumlar);
         boyaci.drawGlyphRun(bas, olcekli);
     }
