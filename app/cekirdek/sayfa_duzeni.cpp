@@ -95,7 +95,9 @@ struct Kutu {
 class ParagrafDizgisi {
 public:
     // The lines of a paragraph `genislik` points wide; x from its left edge.
-    static QList<Satir> diz(const DuzenParagrafi &p, double genislik)
+    // No more lines once they pass `enCok` points.
+    static QList<Satir> diz(const DuzenParagrafi &p, double genislik,
+                            double enCok = std::numeric_limits<double>::infinity())
     {
         QString metin;
         QList<QTextLayout::FormatRange> bicimler;
@@ -132,8 +134,13 @@ public:
         const double aralik = std::clamp(p.satirAraligi, 0.0, 10.0);
 
         QList<Satir> satirlar;
+        double toplam = 0;
         dizgi.beginLayout();
-        for (QTextLine satir = dizgi.createLine(); satir.isValid(); satir = dizgi.createLine()) {
+        while (toplam <= enCok) {
+            // A line made and not laid out would take the rest of the text.
+            QTextLine satir = dizgi.createLine();
+            if (!satir.isValid())
+                break;
             const bool birinci = satirlar.isEmpty();
             // Tab stops count from the paragraph's left indent on every line.
             satir.setLeadingIncluded(true);
@@ -142,11 +149,12 @@ public:
             Satir s;
             s.yukseklik = satir.height();
             s.sonraki = s.yukseklik * (1 + aralik);
+            toplam += s.sonraki;
             satirlar.append(std::move(s));
         }
         dizgi.endLayout();
 
-        for (int i = 0; i < dizgi.lineCount(); ++i) {
+        for (int i = 0; i < satirlar.size(); ++i) {
             const QTextLine satir = dizgi.lineAt(i);
             Satir &s = satirlar[i];
             s.glifler = satir.glyphRuns();
@@ -202,13 +210,17 @@ private:
 };
 
 // Paragraphs stacked without page breaks: a header, a footer, a table cell.
-Kutu kutuDiz(const QList<DuzenParagrafi> &paragraflar, double genislik)
+// Lines past `enCok` points would fall outside the page: they are not laid
+// out (a cell of a million characters in a narrow column).
+Kutu kutuDiz(const QList<DuzenParagrafi> &paragraflar, double genislik, double enCok)
 {
     Kutu kutu;
     double y = 0;
     for (const DuzenParagrafi &p : paragraflar) {
+        if (y > enCok)
+            break;
         y += sonlu(p.ustBosluk);
-        const QList<Satir> satirlar = ParagrafDizgisi::diz(p, genislik);
+        const QList<Satir> satirlar = ParagrafDizgisi::diz(p, genislik, enCok - y);
         for (const Satir &satir : satirlar) {
             kutu.satirlar.append({y, satir});
             y += satir.sonraki;
@@ -229,8 +241,8 @@ public:
         const auto [ust, alt] = kenarCifti(plan.ust, plan.alt, m_duzen.kagit.height());
         m_sol = sol;
         m_genislik = m_duzen.kagit.width() - sol - sag;
-        m_ustBilgi = kutuDiz(plan.ustBilgi, m_genislik);
-        m_altBilgi = kutuDiz(plan.altBilgi, m_genislik);
+        m_ustBilgi = kutuDiz(plan.ustBilgi, m_genislik, m_duzen.kagit.height());
+        m_altBilgi = kutuDiz(plan.altBilgi, m_genislik, m_duzen.kagit.height());
         m_ustBilgiY = std::clamp(sonlu(plan.ustBilgiKonumu), 0.0, m_duzen.kagit.height());
         m_altBilgiY = m_duzen.kagit.height() - sonlu(plan.altBilgiKonumu) - m_altBilgi.yukseklik;
         // The body starts below the header and ends above the footer; the
@@ -403,7 +415,8 @@ private:
             double yukseklik = 0;
             for (qsizetype h = 0; h < sutun; ++h) {
                 const double ic = std::max(1.0, genislikler[h] - 2 * hucrePayi);
-                hucreler.append(h < satir.size() ? kutuDiz(satir[h], ic) : Kutu{});
+                hucreler.append(h < satir.size() ? kutuDiz(satir[h], ic, m_govdeAlt - m_govdeUst)
+                                                 : Kutu{});
                 yukseklik = std::max(yukseklik, hucreler.last().yukseklik);
             }
             yukseklik += 2 * hucrePayi;

@@ -353,3 +353,20 @@ TEST(SayfaDuzeni, SayfaBicimiElementsSonrasindaDa)
             .sayfaBicimi();
     EXPECT_NEAR(bilinmeyen.kagitGenislik, 595.28, 0.01);
 }
+
+TEST(SayfaDuzeni, SayfayaSigmayanHucreKesilir)
+{
+    // A row stays whole on its page; lines of a cell that would fall past the
+    // page are not laid out (they could not be seen), however long the cell.
+    const QString uzun = QString(u"söz "_s).repeated(200'000);
+    const QByteArray dosya =
+        udfXml(uzun + u"\nsonra\n"_s,
+               u"<table><row><cell><paragraph>"_s + obekEtiketi(0, int(uzun.size() + 1)) +
+                   u"</paragraph></cell></row></table><paragraph>"_s +
+                   obekEtiketi(int(uzun.size() + 1), 6) + u"</paragraph>"_s,
+               u"<pageFormat />"_s);
+    const SayfaDuzeni duzen = diz(UdfBelge::ac(dosya));
+    ASSERT_EQ(duzen.sayfalar.size(), 2);
+    EXPECT_LT(duzen.sayfalar[0].sozcukler.size(), 5000);
+    EXPECT_EQ(sozcukler(duzen, u"sonra"_s).size(), 1);
+}
