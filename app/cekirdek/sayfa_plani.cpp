@@ -196,7 +196,7 @@ private:
         const bool kalin = ozellik(oz, u"bold") == u"true";
         const bool italik = ozellik(oz, u"italic") == u"true";
         const bool altiCizili = ozellik(oz, u"underline") == u"true";
-        p.boyut = yaziBoyutu(udf_boyut(ozellik(oz, u"size")));
+        p.boyut = yaziBoyutu(boyutOku(ozellik(oz, u"size")));
         p.yazi = m_yaziSec(aile, kalin, italik);
 
         QString oncekiAlan; // the field the run before belongs to
@@ -230,7 +230,7 @@ private:
             parca.yazi = m_yaziSec(ozellik(o, u"family").value_or(aile), ya(u"bold", kalin),
                                    ya(u"italic", italik));
             const std::optional<QString> boyut = ozellik(o, u"size");
-            parca.boyut = boyut ? yaziBoyutu(udf_boyut(boyut)) : p.boyut;
+            parca.boyut = boyut ? yaziBoyutu(boyutOku(boyut)) : p.boyut;
             parca.altiCizili = ya(u"underline", altiCizili);
             p.parcalar.append(std::move(parca));
         }
@@ -307,7 +307,7 @@ private:
         m_plan.ogeler.append(std::move(oge));
     }
 
-    static std::optional<double> udf_boyut(const std::optional<QString> &deger)
+    static std::optional<double> boyutOku(const std::optional<QString> &deger)
     {
         if (!deger)
             return std::nullopt;
