@@ -23,6 +23,13 @@ bool sonlu(QPointF n)
 
 } // namespace
 
+// fontconfig keeps its font caches where LeakSanitizer cannot see them; they
+// are made once per process, not per input.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
