@@ -201,6 +201,8 @@ void AnaEkran::kisayollariKur()
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [d] { d->yinele(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Y), [d] { d->yinele(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { window()->close(); }},
+        {QKeySequence::Print, [this, d] { d->yazdir(this); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this, d] { d->sayfalariGoster(this); }},
     };
     for (const auto &k : kisayollar) {
         auto *kisayol = new QShortcut(k.tus, this);

@@ -88,6 +88,10 @@ public:
     void yinele();
     QCoro::Task<> kaydet();
     QCoro::Task<> pdfKaydet();
+    // The shown document's pages to the system's print dialog.
+    void yazdir(QWidget *ust);
+    // The shown document's pages as they will print, in a window of their own.
+    void sayfalariGoster(QWidget *ust);
 
 Q_SIGNALS:
     void yenilendi();

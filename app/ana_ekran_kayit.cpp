@@ -3,7 +3,9 @@
 #include "ana_ekran_durum.h"
 #include "cekirdek/pdf_cikti.h"
 #include "duzen_penceresi.h"
+#include "sayfa_gorunumu.h"
 #include "uygulama.h"
+#include "yazdirma.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -142,6 +144,36 @@ QCoro::Task<> AnaEkranDurum::pdfKaydet()
     else if (yol)
         ileti(QFileInfo(*yol).fileName() +
               u" kaydedildi. PDF e-imza taşımaz; UYAP'a UDF gönderilir."_s);
+}
+
+void AnaEkranDurum::yazdir(QWidget *ust)
+{
+    if (!m_belge)
+        return;
+    try {
+        if (!m_yaziTipleri)
+            m_yaziTipleri = yaziTipleriniYukle();
+        const SayfaDuzeni duzen = sayfalariDiz(belgePlani(*m_belge->belge(), *m_yaziTipleri));
+        yazdirmaPenceresi(ust, duzen, m_belgeAdi);
+    } catch (const Hata &h) {
+        ileti(u"Yazdırılamadı: "_s + h.mesaj());
+    }
+}
+
+void AnaEkranDurum::sayfalariGoster(QWidget *ust)
+{
+    if (!m_belge)
+        return;
+    try {
+        if (!m_yaziTipleri)
+            m_yaziTipleri = yaziTipleriniYukle();
+        auto *pencere =
+            new SayfaPenceresi(belgePlani(*m_belge->belge(), *m_yaziTipleri), m_belgeAdi, ust);
+        pencere->setAttribute(Qt::WA_DeleteOnClose);
+        pencere->show();
+    } catch (const Hata &h) {
+        ileti(u"Sayfalar gösterilemedi: "_s + h.mesaj());
+    }
 }
 
 void AnaEkranDurum::duzenlemeyiUygula(const std::function<void(UdfBelge &)> &is)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cekirdek/sayfa_duzeni.h"
 #include "cekirdek/udf_belge.h"
 
 #include <QByteArray>
@@ -26,15 +27,21 @@ YaziTipleri yaziTipleriniYukle();
 QString pdfYaziTipiSec(const YaziTipleri &yaziTipleri, const QString &aile, bool kalin,
                        bool italik);
 
+// What the document puts on its pages in these fonts, which are registered
+// with the font database on first use (the calling thread must be the UI
+// thread). The screen, the printer and udfdenPdf lay out the same plan.
+// Throws UdfHatasi.
+DuzenPlani belgePlani(const UdfBelge &belge, const YaziTipleri &yaziTipleri);
+
 struct PdfBelgesi {
     QByteArray bayt;
     int sayfaSayisi = 0;
 };
 
-// The document on A4 pages (landscape when its page format says so) with its
-// margins, fonts, sizes, alignment, tables and images; headers and footers
-// are left out. The document is read before the first suspension only; the
-// layout and the encoding run on a worker thread. Throws UdfHatasi.
+// The document's pages as sayfa_duzeni lays them out: its paper, margins,
+// header and footer, fonts, sizes, alignment, spacing, tab stops, tables and
+// images. The document is read before the first suspension only; the layout
+// and the encoding run on a worker thread. Throws UdfHatasi.
 QCoro::Task<PdfBelgesi> udfdenPdf(const UdfBelge &belge, YaziTipleri yaziTipleri, QString baslik);
 
 } // namespace mirvane

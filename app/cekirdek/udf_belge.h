@@ -4,6 +4,7 @@
 #include "altyapi/zip_arsivi.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -102,6 +103,11 @@ struct SayfaBicimi {
     double ustKenar = 42.525;
     double altKenar = 42.525;
     bool yatay = false;
+    // The paper upright (mediaSizeName; A4 when missing or unknown).
+    double kagitGenislik = 595.275590551181;
+    double kagitYukseklik = 841.8897637795275;
+    double ustBilgiKonumu = 20; // headerFOffset: the header's top from the page's
+    double altBilgiKonumu = 20; // footerFOffset: the footer's bottom from the page's
 };
 
 struct GorselBoyutu {
@@ -178,6 +184,9 @@ public:
     // One entry per image run: bytes and box together.
     QList<Gorsel> gorselOgeleri(const Blok &blok) const;
     SayfaBicimi sayfaBicimi() const;
+    // A form's field values (fieldName → value) from its data block; empty
+    // for a document without one.
+    QHash<QString, QString> formVerileri() const;
 
     // Editing of plain paragraphs. Every operation checks everything before it
     // changes anything: a refused edit (UdfHatasi) leaves the document as it was.

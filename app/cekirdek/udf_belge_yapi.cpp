@@ -327,11 +327,46 @@ QList<GorselBoyutu> UdfBelge::gorselBoyutlari(const Blok &blok) const
     return sonuc;
 }
 
+namespace {
+
+// Paper sizes by the names files give them, upright, in points. The editor
+// writes "1" for A4; the rest are the print service's media names.
+std::optional<std::pair<double, double>> kagitBoyutu(QString ad)
+{
+    static const QHash<QString, std::pair<double, double>> boyutlar = {
+        {u"1"_s, {595.275590551181, 841.8897637795275}},
+        {u"a3"_s, {841.8897637795275, 1190.551181102362}},
+        {u"a4"_s, {595.275590551181, 841.8897637795275}},
+        {u"a5"_s, {419.5275590551181, 595.275590551181}},
+        {u"b4"_s, {708.6614173228347, 1000.629921259843}},
+        {u"b5"_s, {498.8976377952756, 708.6614173228347}},
+        {u"letter"_s, {612, 792}},
+        {u"legal"_s, {612, 1008}},
+    };
+    ad = ad.trimmed().toLower();
+    for (const QStringView onEk : {u"iso-", u"na-", u"jis-"}) {
+        if (ad.startsWith(onEk)) {
+            ad.remove(0, onEk.size());
+            break;
+        }
+    }
+    const auto bulunan = boyutlar.constFind(ad);
+    if (bulunan == boyutlar.cend())
+        return std::nullopt;
+    return *bulunan;
+}
+
+} // namespace
+
 SayfaBicimi UdfBelge::sayfaBicimi() const
 {
+    // Usually between content and elements; some files put the properties
+    // after elements.
     static const QRegularExpression sayfaRe(u"<pageFormat\\b[^>]*>"_s);
     SayfaBicimi bicim;
-    const QRegularExpressionMatch m = sayfaRe.match(m_xmlOrtasi);
+    QRegularExpressionMatch m = sayfaRe.match(m_xmlOrtasi);
+    if (!m.hasMatch())
+        m = sayfaRe.match(m_xmlSonu);
     if (!m.hasMatch())
         return bicim;
     const Ozellikler oz = ozellikler(m.capturedView());
@@ -339,11 +374,82 @@ SayfaBicimi UdfBelge::sayfaBicimi() const
     bicim.sagKenar = ondalik(ozellik(oz, u"rightMargin")).value_or(bicim.sagKenar);
     bicim.ustKenar = ondalik(ozellik(oz, u"topMargin")).value_or(bicim.ustKenar);
     bicim.altKenar = ondalik(ozellik(oz, u"bottomMargin")).value_or(bicim.altKenar);
+    bicim.ustBilgiKonumu = ondalik(ozellik(oz, u"headerFOffset")).value_or(bicim.ustBilgiKonumu);
+    bicim.altBilgiKonumu = ondalik(ozellik(oz, u"footerFOffset")).value_or(bicim.altBilgiKonumu);
+    if (const auto ad = ozellik(oz, u"mediaSizeName")) {
+        if (const auto boyut = kagitBoyutu(*ad)) {
+            bicim.kagitGenislik = boyut->first;
+            bicim.kagitYukseklik = boyut->second;
+        }
+    }
     // The editor writes Java's page orientation: 0 landscape, 1 portrait,
     // 2 reverse landscape.
     const std::optional<QString> yon = ozellik(oz, u"paperOrientation");
     bicim.yatay = yon == u"0" || yon == u"2";
     return bicim;
+}
+
+QHash<QString, QString> UdfBelge::formVerileri() const
+{
+    // <data><fieldName>value</fieldName>…</data>, the value as text or CDATA.
+    QHash<QString, QString> veriler;
+    for (const QString *parca : {&m_xmlOrtasi, &m_xmlSonu}) {
+        const QString &x = *parca;
+        qsizetype bas = x.indexOf(u"<data"_s);
+        while (bas >= 0 && bas + 5 < x.size() && x[bas + 5] != u'>' && !x[bas + 5].isSpace())
+            bas = x.indexOf(u"<data"_s, bas + 5);
+        if (bas < 0)
+            continue;
+        const qsizetype ac = x.indexOf(u'>', bas);
+        const qsizetype son = ac < 0 ? -1 : x.indexOf(u"</data>"_s, ac);
+        if (son < 0 || x[ac - 1] == u'/')
+            continue;
+        for (qsizetype i = x.indexOf(u'<', ac + 1); i >= 0 && i < son;) {
+            const qsizetype kapa = x.indexOf(u'>', i);
+            if (kapa < 0 || kapa > son)
+                break;
+            const QStringView etiket = QStringView(x).mid(i, kapa - i + 1);
+            qsizetype adSonu = 1;
+            while (adSonu < etiket.size() && !etiket[adSonu].isSpace() && etiket[adSonu] != u'>' &&
+                   etiket[adSonu] != u'/')
+                ++adSonu;
+            const QString ad = etiket.mid(1, adSonu - 1).toString();
+            if (ad.isEmpty() || ad.startsWith(u'/') || ad.startsWith(u'!') || ad.startsWith(u'?')) {
+                i = x.indexOf(u'<', kapa + 1);
+                continue;
+            }
+            if (etiket.endsWith(u"/>")) {
+                veriler.insert(ad, QString());
+                i = x.indexOf(u'<', kapa + 1);
+                continue;
+            }
+            const qsizetype deger = x.indexOf(u"</"_s + ad, kapa + 1);
+            if (deger < 0 || deger > son)
+                break;
+            QString metin;
+            for (qsizetype c = kapa + 1; c < deger;) {
+                const qsizetype k = x.indexOf(u"<![CDATA["_s, c);
+                if (k < 0 || k >= deger) {
+                    metin += xmlCoz(x.mid(c, deger - c));
+                    break;
+                }
+                metin += xmlCoz(x.mid(c, k - c));
+                const qsizetype m = x.indexOf(u"]]>"_s, k + 9);
+                if (m < 0 || m > deger) {
+                    metin += x.mid(k + 9, deger - k - 9);
+                    break;
+                }
+                metin += x.mid(k + 9, m - k - 9);
+                c = m + 3;
+            }
+            veriler.insert(ad, metin);
+            const qsizetype bitis = x.indexOf(u'>', deger);
+            i = bitis < 0 ? -1 : x.indexOf(u'<', bitis + 1);
+        }
+        if (!veriler.isEmpty())
+            break;
+    }
+    return veriler;
 }
 
 } // namespace mirvane

@@ -237,18 +237,29 @@ TEST(PdfCikti, YaziTipleriGomulur)
 
 TEST(PdfCikti, BasliklarVeMetinler)
 {
+    // The header's top 30 points below the page's, the footer's bottom 25
+    // above its foot; the body starts below the header when that reaches
+    // past the top margin.
     const QByteArray dosya = udfXml(u"ÜST\ngövde\nALT\n"_s,
                                     u"<header><paragraph>"_s + obekEtiketi(0, 4) +
                                         u"</paragraph></header><paragraph>"_s + obekEtiketi(4, 6) +
                                         u"</paragraph><footer><paragraph>"_s + obekEtiketi(10, 4) +
-                                        u"</paragraph></footer>"_s);
+                                        u"</paragraph></footer>"_s,
+                                    u"<pageFormat topMargin=\"36\" headerFOffset=\"30\" "
+                                    u"footerFOffset=\"25\" />"_s);
     const QDateTime once = QDateTime::currentDateTimeUtc().addSecs(-2);
     const Uretilen u = uret(UdfBelge::ac(dosya), yaziTipleri(), u"Karar örneği"_s);
     ASSERT_EQ(u.hata, QString());
     OkunanPdf pdf(u.pdf.bayt);
-    const QString metin = pdf.metin(0);
-    EXPECT_TRUE(metin.contains(u"gövde"_s));
-    EXPECT_FALSE(metin.contains(u"ÜST"_s) || metin.contains(u"ALT"_s)) << metin.toStdString();
+    const QRectF ust = pdf.kutu(0, u"ÜST"_s);
+    const QRectF govde = pdf.kutu(0, u"gövde"_s);
+    const QRectF alt = pdf.kutu(0, u"ALT"_s);
+    EXPECT_GT(ust.top(), 30);
+    EXPECT_LT(ust.top(), 30 + 4);
+    EXPECT_GT(govde.top(), ust.bottom());
+    EXPECT_GT(govde.top(), 30 + 12);
+    EXPECT_LT(alt.bottom(), 841.89 - 25);
+    EXPECT_GT(alt.bottom(), 841.89 - 25 - 5);
     EXPECT_EQ(pdf.bilgi(QPdfDocument::MetaDataField::Title), u"Karar örneği"_s);
     EXPECT_EQ(pdf.bilgi(QPdfDocument::MetaDataField::Creator), u"Mirvane"_s);
     // The writer names itself as the producer.
@@ -266,8 +277,8 @@ TEST(PdfCikti, BosParagrafSatirYeriniKorur)
         uret(UdfBelge::ac(paragraflar({{u"A"_s, ek}, {u""_s, ek}, {u"B"_s, ek}})));
     OkunanPdf a(bitisik.pdf.bayt);
     OkunanPdf b(arali.pdf.bayt);
-    // 12 points of room plus a point above and below.
-    EXPECT_NEAR(b.kutu(0, u"B"_s).top() - a.kutu(0, u"B"_s).top(), 14, 0.5);
+    // A line of the paragraph's 12-point serif: 1.149 em.
+    EXPECT_NEAR(b.kutu(0, u"B"_s).top() - a.kutu(0, u"B"_s).top(), 1.149 * 12, 0.5);
 }
 
 TEST(PdfCikti, SatirAraligiVeHizalama)
@@ -292,7 +303,8 @@ TEST(PdfCikti, SatirAraligiVeHizalama)
     EXPECT_NEAR(pdf.kutu(0, u"Sağda"_s).right(), sag, 1.5);
 
     // Justified: lines run from margin to margin, the last one stays left;
-    // lines stand 1.5 lines apart (Liberation Serif's line is 1.149 em).
+    // without LineSpacing lines stand one line apart (Liberation Serif's
+    // line is 1.149 em).
     QList<double> tabanlar; // line baselines: none of the words has a descender
     double ilkSatirSonu = 0;
     for (const QString &sozcuk : {u"uzun"_s, u"bir"_s, u"cümle"_s}) {
@@ -311,21 +323,47 @@ TEST(PdfCikti, SatirAraligiVeHizalama)
         }
     }
     for (qsizetype i = 1; i < tabanlar.size(); ++i)
-        EXPECT_NEAR(tabanlar[i] - tabanlar[i - 1], 1.5 * 1.149 * 12, 0.5) << i;
+        EXPECT_NEAR(tabanlar[i] - tabanlar[i - 1], 1.149 * 12, 0.5) << i;
     EXPECT_NEAR(pdf.kutu(0, u"uzun"_s).left(), sol, 1.5);
     EXPECT_NEAR(ilkSatirSonu, sag, 1.5);
 }
 
-TEST(PdfCikti, SekmeDortBosluk)
+TEST(PdfCikti, SatirAraligiVeBosluklar)
 {
-    auto konum = [](const QString &satir) {
-        const Uretilen u = uret(UdfBelge::ac(paragraflar({{satir, {}}})));
+    // LineSpacing adds its share of a line below every line; SpaceAbove and
+    // SpaceBelow add up.
+    auto ikinci = [](const QString &acilis) {
+        const Uretilen u = uret(UdfBelge::ac(
+            paragraflar({{u"Bir"_s, {}}, {u"İki"_s, {}}}, u"<pageFormat />"_s, acilis)));
         OkunanPdf pdf(u.pdf.bayt);
-        return pdf.kutu(0, u"X"_s).left();
+        return pdf.kutu(0, u"İki"_s).bottom() - pdf.kutu(0, u"Bir"_s).bottom();
     };
-    const double sekmeli = konum(u"\tX"_s);
-    EXPECT_NEAR(sekmeli, konum(u"    X"_s), 0.01);
-    EXPECT_NEAR(sekmeli - konum(u"X"_s), 12, 0.5); // four spaces of 3 points
+    const double satir = 1.149 * 12;
+    EXPECT_NEAR(ikinci(u"<paragraph>"_s), satir, 0.5);
+    EXPECT_NEAR(ikinci(u"<paragraph LineSpacing=\"0.5\">"_s), 1.5 * satir, 0.5);
+    EXPECT_NEAR(ikinci(u"<paragraph SpaceAbove=\"4.0\" SpaceBelow=\"6.0\">"_s), satir + 10, 0.5);
+}
+
+TEST(PdfCikti, SekmeDuraklari)
+{
+    // The paragraph's TabSet (Swing: position, 0 left, 1 right, 2 centre),
+    // else a stop every 72 points.
+    auto konum = [](const QString &satir, const QString &acilis) {
+        const Uretilen u =
+            uret(UdfBelge::ac(paragraflar({{satir, {}}}, u"<pageFormat />"_s, acilis)));
+        OkunanPdf pdf(u.pdf.bayt);
+        return pdf.kutu(0, u"X"_s);
+    };
+    const double sol = 70.875;
+    EXPECT_NEAR(konum(u"\tX"_s, u"<paragraph>"_s).left(), sol + 72, 1);
+    EXPECT_NEAR(konum(u"a\t\tX"_s, u"<paragraph>"_s).left(), sol + 144, 1);
+    const QString sekmeli = u"<paragraph TabSet=\"69.0:2:0,136.0:0:0\">"_s;
+    EXPECT_NEAR(konum(u"Ad\t\tX"_s, sekmeli).left(), sol + 136, 1);
+    EXPECT_NEAR(konum(u"\tX"_s, u"<paragraph TabSet=\"200.0:1:0\">"_s).right(), sol + 200, 1);
+    EXPECT_NEAR(konum(u"\tX"_s, u"<paragraph TabSet=\"200.0:2:0\">"_s).center().x(), sol + 200, 1);
+    // From the left indent on.
+    EXPECT_NEAR(konum(u"\tX"_s, u"<paragraph LeftIndent=\"20\" TabSet=\"50.0:0:0\">"_s).left(),
+                sol + 70, 1);
 }
 
 TEST(PdfCikti, TabloIzgarasi)
@@ -342,8 +380,8 @@ TEST(PdfCikti, TabloIzgarasi)
     OkunanPdf pdf(u.pdf.bayt);
     QList<QRectF> x = pdf.kutular(0, u"X"_s);
     ASSERT_EQ(x.size(), 5);
-    // Cell text is 11 points, the paragraph's 12.
-    EXPECT_NEAR(x[0].height() / x[4].height(), 11.0 / 12.0, 0.02);
+    // Cell text is the cell paragraph's, like any other.
+    EXPECT_NEAR(x[0].height(), x[4].height(), 0.1);
     x.removeLast();
     std::sort(x.begin() + 1, x.end(),
               [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
@@ -440,17 +478,17 @@ TEST(PdfCikti, YaziTipiYoksaHata)
     EXPECT_EQ(uret(belge, bozuk).hata, u"Yazı tipi okunamadı: LiberationSerif-Regular"_s);
 }
 
-TEST(PdfCikti, ParcaParcaDizilenSayfalarKesintisizAkar)
+TEST(PdfCikti, SayfalarKesintisizAkar)
 {
-    // Several pieces of some fifty pages: at every seam the next page goes on
-    // where the one before stopped, and it is as full as the others.
+    // Many pages: each goes on where the one before stopped, and it is as
+    // full as the others.
     QList<std::pair<QString, QString>> satirlar;
     for (int i = 1; i <= 4000; ++i)
         satirlar.append({u"Satır %1 metni biraz uzunca olsun diye yazıldı."_s.arg(i), {}});
     const Uretilen u = uret(UdfBelge::ac(paragraflar(satirlar)));
     ASSERT_EQ(u.hata, QString());
     OkunanPdf pdf(u.pdf.bayt);
-    ASSERT_GT(pdf.sayfaSayisi(), 110);
+    ASSERT_GT(pdf.sayfaSayisi(), 60);
     EXPECT_EQ(u.pdf.sayfaSayisi, pdf.sayfaSayisi());
     static const QRegularExpression sayi(u"Satır (\\d+) "_s);
     int beklenen = 1;

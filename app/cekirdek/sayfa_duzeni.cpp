@@ -1,0 +1,547 @@
+// Line breaking with QTextLayout, one paragraph at a time, at 72 dots per inch
+// so that one layout unit is one point; pages, tables, headers and footers
+// are placed here. The glyph runs keep every glyph's place, so the screen,
+// the PDF and the printer draw the same lines.
+#include "sayfa_duzeni.h"
+
+#include "altyapi/sinirlar.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// Qt scales tab positions by the font's resolution over this one.
+Q_GUI_EXPORT int qt_defaultDpiY();
+
+using namespace Qt::StringLiterals;
+
+namespace mirvane {
+namespace {
+
+// The text area never shrinks below an inch, whatever margins a file states.
+constexpr double enAzAlan = 72;
+// Swing's tab stop where a paragraph sets none.
+constexpr double varsayilanSekme = 72;
+// Room between a table's lines and its text.
+constexpr double hucrePayi = 3;
+// Room above and below a picture.
+constexpr double gorselPayi = 1;
+
+// One layout unit is a point: fonts are sized for a 72-dpi device.
+const QPaintDevice *noktaAygiti()
+{
+    thread_local const QImage aygit = [] {
+        QImage resim(1, 1, QImage::Format_Mono);
+        resim.setDotsPerMeterX(2835); // 72.009 dpi, read back as 72
+        resim.setDotsPerMeterY(2835);
+        return resim;
+    }();
+    return &aygit;
+}
+
+QFont yaziTipi(const DuzenYazisi &yazi, double boyut)
+{
+    QFont f(yazi.aile);
+    f.setPointSizeF(boyut);
+    f.setBold(yazi.kalin);
+    f.setItalic(yazi.italik);
+    // A character the chosen font lacks is not borrowed from another font.
+    f.setStyleStrategy(QFont::NoFontMerging);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return QFont(f, noktaAygiti());
+}
+
+double sonlu(double deger, double enAz = 0)
+{
+    return std::isfinite(deger) ? std::max(deger, enAz) : enAz;
+}
+
+// Two opposite margins shrunk together so that the area between stays.
+std::pair<double, double> kenarCifti(double bir, double iki, double boy)
+{
+    bir = sonlu(bir);
+    iki = sonlu(iki);
+    const double sigan = std::max(0.0, boy - enAzAlan);
+    if (bir + iki > sigan) {
+        const double oran = sigan / (bir + iki);
+        bir *= oran;
+        iki *= oran;
+    }
+    return {bir, iki};
+}
+
+// A laid-out line, its glyphs and words relative to its top left.
+struct Satir {
+    double yukseklik = 0;
+    double sonraki = 0; // from its top to the next line's top
+    QList<QGlyphRun> glifler;
+    QList<SayfaSozcugu> sozcukler;
+};
+
+// Lines of a box laid out without page breaks, their tops relative to it.
+struct Kutu {
+    QList<std::pair<double, Satir>> satirlar; // (top, line)
+    double yukseklik = 0;
+};
+
+class ParagrafDizgisi {
+public:
+    // The lines of a paragraph `genislik` points wide; x from its left edge.
+    // No more lines once they pass `enCok` points.
+    static QList<Satir> diz(const DuzenParagrafi &p, double genislik,
+                            double enCok = std::numeric_limits<double>::infinity())
+    {
+        QString metin;
+        QList<QTextLayout::FormatRange> bicimler;
+        QList<std::pair<qsizetype, double>> boyutlar; // start of a stretch of one size → size
+        for (const DuzenParcasi &parca : p.parcalar) {
+            QTextCharFormat bicim;
+            bicim.setFont(yaziTipi(parca.yazi, parca.boyut));
+            bicim.setFontUnderline(parca.altiCizili);
+            bicimler.append({int(metin.size()), int(parca.metin.size()), bicim});
+            // Words go on across runs of one size, as PDF readers take them.
+            if (boyutlar.isEmpty() || boyutlar.last().second != parca.boyut)
+                boyutlar.append({metin.size(), parca.boyut});
+            metin += parca.metin;
+        }
+        QTextLayout dizgi(metin, yaziTipi(p.yazi, p.boyut), noktaAygiti());
+        dizgi.setFormats(bicimler);
+        QTextOption secenek;
+        secenek.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        secenek.setAlignment(hizalama(p.hiza));
+        // QTextLayout multiplies tab positions by 72 over the screen's dpi.
+        const double sekmeOlcegi = qt_defaultDpiY() / 72.0;
+        secenek.setTabStopDistance(varsayilanSekme * sekmeOlcegi);
+        QList<QTextOption::Tab> sekmeler = p.sekmeler;
+        for (QTextOption::Tab &t : sekmeler)
+            t.position *= sekmeOlcegi;
+        secenek.setTabs(sekmeler);
+        secenek.setUseDesignMetrics(true);
+        dizgi.setTextOption(secenek);
+        dizgi.setCacheEnabled(true);
+
+        const double sol = sonlu(p.solGirinti);
+        const double alan = std::max(enAzAlan / 4, genislik - sol - sonlu(p.sagGirinti));
+        const double ilk = std::clamp(p.ilkSatirGirintisi, -sol, alan - enAzAlan / 4);
+        const double aralik = std::clamp(p.satirAraligi, 0.0, 10.0);
+
+        QList<Satir> satirlar;
+        double toplam = 0;
+        dizgi.beginLayout();
+        while (toplam <= enCok) {
+            // A line made and not laid out would take the rest of the text.
+            QTextLine satir = dizgi.createLine();
+            if (!satir.isValid())
+                break;
+            const bool birinci = satirlar.isEmpty();
+            // Tab stops count from the paragraph's left indent on every line.
+            satir.setLeadingIncluded(true);
+            satir.setLineWidth(birinci ? alan - ilk : alan);
+            satir.setPosition(QPointF(birinci ? ilk : 0, 0));
+            Satir s;
+            s.yukseklik = satir.height();
+            s.sonraki = s.yukseklik * (1 + aralik);
+            toplam += s.sonraki;
+            satirlar.append(std::move(s));
+        }
+        dizgi.endLayout();
+
+        for (int i = 0; i < satirlar.size(); ++i) {
+            const QTextLine satir = dizgi.lineAt(i);
+            Satir &s = satirlar[i];
+            s.glifler = satir.glyphRuns();
+            for (QGlyphRun &g : s.glifler)
+                kaydir(g, QPointF(sol, 0));
+            const double taban = satir.ascent();
+            const qsizetype bas = satir.textStart();
+            const qsizetype son = bas + satir.textLength();
+            // Words end at white space and where a run ends.
+            qsizetype parca = 0;
+            for (qsizetype j = bas; j < son;) {
+                while (j < son && (metin[j].isSpace() || metin[j] == QChar(0x200B)))
+                    ++j;
+                while (parca + 1 < boyutlar.size() && boyutlar[parca + 1].first <= j)
+                    ++parca;
+                const qsizetype parcaSonu =
+                    parca + 1 < boyutlar.size() ? boyutlar[parca + 1].first : metin.size();
+                const qsizetype k = j;
+                while (j < son && j < parcaSonu && !metin[j].isSpace())
+                    ++j;
+                if (j == k)
+                    continue;
+                const double boyut = boyutlar.isEmpty() ? p.boyut : boyutlar[parca].second;
+                s.sozcukler.append(
+                    {metin.mid(k, j - k), QPointF(sol + satir.cursorToX(int(k)), taban), boyut});
+            }
+        }
+        return satirlar;
+    }
+
+    static void kaydir(QGlyphRun &g, QPointF fark)
+    {
+        QList<QPointF> konumlar = g.positions();
+        for (QPointF &k : konumlar)
+            k += fark;
+        g.setPositions(konumlar);
+    }
+
+private:
+    static Qt::Alignment hizalama(int hiza)
+    {
+        switch (hiza) {
+        case 1:
+            return Qt::AlignHCenter;
+        case 2:
+            return Qt::AlignRight;
+        case 3:
+            return Qt::AlignJustify;
+        default:
+            return Qt::AlignLeft;
+        }
+    }
+};
+
+// Paragraphs stacked without page breaks: a header, a footer, a table cell.
+// Lines past `enCok` points would fall outside the page: they are not laid
+// out (a cell of a million characters in a narrow column).
+Kutu kutuDiz(const QList<DuzenParagrafi> &paragraflar, double genislik, double enCok)
+{
+    Kutu kutu;
+    double y = 0;
+    for (const DuzenParagrafi &p : paragraflar) {
+        if (y > enCok)
+            break;
+        y += sonlu(p.ustBosluk);
+        const QList<Satir> satirlar = ParagrafDizgisi::diz(p, genislik, enCok - y);
+        for (const Satir &satir : satirlar) {
+            kutu.satirlar.append({y, satir});
+            y += satir.sonraki;
+        }
+        y += sonlu(p.altBosluk);
+    }
+    kutu.yukseklik = y;
+    return kutu;
+}
+
+class Dizici {
+public:
+    explicit Dizici(const DuzenPlani &plan) : m_plan(plan)
+    {
+        m_duzen.kagit = QSizeF(sonlu(plan.kagit.width(), 2 * enAzAlan),
+                               sonlu(plan.kagit.height(), 2 * enAzAlan));
+        const auto [sol, sag] = kenarCifti(plan.sol, plan.sag, m_duzen.kagit.width());
+        const auto [ust, alt] = kenarCifti(plan.ust, plan.alt, m_duzen.kagit.height());
+        m_sol = sol;
+        m_genislik = m_duzen.kagit.width() - sol - sag;
+        m_ustBilgi = kutuDiz(plan.ustBilgi, m_genislik, m_duzen.kagit.height());
+        m_altBilgi = kutuDiz(plan.altBilgi, m_genislik, m_duzen.kagit.height());
+        m_ustBilgiY = std::clamp(sonlu(plan.ustBilgiKonumu), 0.0, m_duzen.kagit.height());
+        m_altBilgiY = m_duzen.kagit.height() - sonlu(plan.altBilgiKonumu) - m_altBilgi.yukseklik;
+        // The body starts below the header and ends above the footer; the
+        // text area keeps an inch whatever they take.
+        m_govdeUst = ust;
+        if (!m_ustBilgi.satirlar.isEmpty())
+            m_govdeUst = std::max(ust, m_ustBilgiY + m_ustBilgi.yukseklik);
+        m_govdeAlt = m_duzen.kagit.height() - alt;
+        if (!m_altBilgi.satirlar.isEmpty())
+            m_govdeAlt = std::min(m_govdeAlt, m_altBilgiY);
+        m_govdeUst = std::min(m_govdeUst, m_duzen.kagit.height() - enAzAlan);
+        m_govdeAlt = std::max(m_govdeAlt, m_govdeUst + enAzAlan);
+    }
+
+    // Lays out items until more than `sayfa` pages are begun or the plan
+    // ends; true once it has ended.
+    bool ilerle(qsizetype sayfa)
+    {
+        if (m_duzen.sayfalar.isEmpty())
+            yeniSayfa();
+        while (m_sira < m_plan.ogeler.size() && m_duzen.sayfalar.size() <= sayfa) {
+            const DuzenOgesi &oge = m_plan.ogeler[m_sira++];
+            switch (oge.tur) {
+            case DuzenOgesi::Tur::paragraf:
+                paragraf(oge.paragraf);
+                break;
+            case DuzenOgesi::Tur::gorsel:
+                gorsel(oge.gorsel);
+                break;
+            case DuzenOgesi::Tur::tablo:
+                tablo(oge.tablo);
+                break;
+            }
+        }
+        return m_sira >= m_plan.ogeler.size();
+    }
+
+    const SayfaDuzeni &duzen() const { return m_duzen; }
+    SayfaDuzeni al() && { return std::move(m_duzen); }
+
+private:
+    void yeniSayfa()
+    {
+        if (m_duzen.sayfalar.size() >= sinir::pdfSayfa)
+            throw UdfHatasi(u"Belge PDF için çok uzun (sınır %1 sayfa)."_s.arg(sinir::pdfSayfa));
+        m_duzen.sayfalar.append(DuzenSayfasi{});
+        m_sayfa = &m_duzen.sayfalar.last();
+        kutuKoy(m_ustBilgi, m_ustBilgiY);
+        kutuKoy(m_altBilgi, m_altBilgiY);
+        m_y = m_govdeUst;
+        m_bos = true;
+    }
+
+    // Starts a new page unless `yukseklik` points fit below or the page is
+    // still empty.
+    void yerAc(double yukseklik)
+    {
+        if (!m_bos && m_y + yukseklik > m_govdeAlt + 0.01)
+            yeniSayfa();
+    }
+
+    void satirKoy(const Satir &satir, QPointF sol)
+    {
+        for (QGlyphRun g : satir.glifler) {
+            ParagrafDizgisi::kaydir(g, sol);
+            m_sayfa->glifler.append(std::move(g));
+        }
+        for (SayfaSozcugu s : satir.sozcukler) {
+            s.taban += sol;
+            m_sayfa->sozcukler.append(std::move(s));
+        }
+    }
+
+    void kutuKoy(const Kutu &kutu, double y)
+    {
+        for (const auto &[ust, satir] : kutu.satirlar)
+            satirKoy(satir, QPointF(m_sol, y + ust));
+    }
+
+    void paragraf(const DuzenParagrafi &p)
+    {
+        m_y += sonlu(p.ustBosluk);
+        const QList<Satir> satirlar = ParagrafDizgisi::diz(p, m_genislik);
+        // Swing adds a line's share of spacing below every line, the last too.
+        for (const Satir &satir : satirlar) {
+            yerAc(satir.yukseklik);
+            satirKoy(satir, QPointF(m_sol, m_y));
+            m_bos = false;
+            m_y += satir.sonraki;
+        }
+        m_y += sonlu(p.altBosluk);
+    }
+
+    void gorsel(const DuzenGorseli &oge)
+    {
+        if (oge.boyut.isEmpty())
+            return; // left out without a word, as an unreadable image
+        // The run's box in points; a missing side follows the image's
+        // proportions, a missing box is the image's own size.
+        const double rg = oge.boyut.width();
+        const double ry = oge.boyut.height();
+        double g = oge.kutu.genislik.value_or(-1);
+        double y = oge.kutu.yukseklik.value_or(-1);
+        if (!(g > 0) && !(y > 0)) {
+            g = rg;
+            y = ry;
+        } else if (!(g > 0)) {
+            g = y * rg / ry;
+        } else if (!(y > 0)) {
+            y = g * ry / rg;
+        }
+        g = std::min(g, m_genislik);
+        y = std::min(y, m_govdeAlt - m_govdeUst - 2 * gorselPayi);
+        const double olcek = std::min(g / rg, y / ry);
+        const double cg = rg * olcek;
+        const double cy = ry * olcek;
+
+        // Decoded at the resolution it is drawn at and never above its own:
+        // a 600-dpi page scan at full size passes what Qt lets one image take.
+        const double oran = std::min(1.0, sinir::pdfGorselDpi / 72.0 * olcek);
+        const QSize hedef(std::max(1, int(std::ceil(rg * oran))),
+                          std::max(1, int(std::ceil(ry * oran))));
+        QBuffer tampon;
+        tampon.setData(oge.bayt);
+        QImageReader okuyucu(&tampon);
+        if (hedef != oge.boyut)
+            okuyucu.setScaledSize(hedef);
+        QImage resim = okuyucu.read();
+        if (resim.isNull())
+            return;
+
+        // Centred in its box.
+        const double kutuBoyu = y + 2 * gorselPayi;
+        yerAc(kutuBoyu);
+        const QRectF kutu(m_sol + (m_genislik - cg) / 2, m_y + gorselPayi + (y - cy) / 2, cg, cy);
+        m_sayfa->gorseller.append({kutu, std::move(resim)});
+        m_y += kutuBoyu;
+        m_bos = false;
+    }
+
+    QList<double> sutunGenislikleri(const DuzenTablosu &t, qsizetype sutun) const
+    {
+        QList<double> genislikler = t.sutunlar;
+        double toplam = 0;
+        for (double &g : genislikler) {
+            g = sonlu(g);
+            toplam += g;
+        }
+        if (genislikler.size() != sutun || !(toplam > 0))
+            return QList<double>(sutun, m_genislik / double(sutun));
+        if (toplam > m_genislik) {
+            for (double &g : genislikler)
+                g *= m_genislik / toplam;
+        }
+        return genislikler;
+    }
+
+    void tablo(const DuzenTablosu &t)
+    {
+        qsizetype sutun = 1;
+        for (const auto &satir : t.satirlar)
+            sutun = std::max(sutun, satir.size());
+        const QList<double> genislikler = sutunGenislikleri(t, sutun);
+        double tabloGenisligi = 0;
+        for (double g : genislikler)
+            tabloGenisligi += g;
+
+        for (const auto &satir : t.satirlar) {
+            QList<Kutu> hucreler;
+            double yukseklik = 0;
+            for (qsizetype h = 0; h < sutun; ++h) {
+                const double ic = std::max(1.0, genislikler[h] - 2 * hucrePayi);
+                hucreler.append(h < satir.size() ? kutuDiz(satir[h], ic, m_govdeAlt - m_govdeUst)
+                                                 : Kutu{});
+                yukseklik = std::max(yukseklik, hucreler.last().yukseklik);
+            }
+            yukseklik += 2 * hucrePayi;
+            // A row stays whole: it moves to the next page rather than break.
+            yerAc(yukseklik);
+            double x = m_sol;
+            for (qsizetype h = 0; h < sutun; ++h) {
+                for (const auto &[ust, s] : hucreler[h].satirlar)
+                    satirKoy(s, QPointF(x + hucrePayi, m_y + hucrePayi + ust));
+                if (t.kenarlik)
+                    m_sayfa->cizgiler.append(QLineF(x, m_y, x, m_y + yukseklik));
+                x += genislikler[h];
+            }
+            if (t.kenarlik) {
+                m_sayfa->cizgiler.append(QLineF(x, m_y, x, m_y + yukseklik));
+                m_sayfa->cizgiler.append(QLineF(m_sol, m_y, m_sol + tabloGenisligi, m_y));
+                m_sayfa->cizgiler.append(
+                    QLineF(m_sol, m_y + yukseklik, m_sol + tabloGenisligi, m_y + yukseklik));
+            }
+            m_y += yukseklik;
+            m_bos = false;
+        }
+    }
+
+    const DuzenPlani &m_plan;
+    qsizetype m_sira = 0; // the next item of the plan
+    SayfaDuzeni m_duzen;
+    DuzenSayfasi *m_sayfa = nullptr;
+    double m_sol = 0;
+    double m_genislik = 0;
+    double m_govdeUst = 0;
+    double m_govdeAlt = 0;
+    double m_ustBilgiY = 0;
+    double m_altBilgiY = 0;
+    Kutu m_ustBilgi;
+    Kutu m_altBilgi;
+    double m_y = 0;
+    bool m_bos = true; // nothing on the page's body yet
+};
+
+// A font at another size makes a new font engine: made once per font and
+// scale on each thread (a screen draws its pages again on every scroll).
+QRawFont olcekliYazi(const QRawFont &yazi, double olcek)
+{
+    if (olcek == 1)
+        return yazi;
+    thread_local QHash<std::pair<QRawFont, double>, QRawFont> onbellek;
+    const std::pair anahtar(yazi, olcek);
+    if (const auto bulunan = onbellek.constFind(anahtar); bulunan != onbellek.cend())
+        return *bulunan;
+    if (onbellek.size() >= 256)
+        onbellek.clear();
+    QRawFont olcekli = yazi;
+    olcekli.setPixelSize(yazi.pixelSize() * olcek);
+    onbellek.insert(anahtar, olcekli);
+    return olcekli;
+}
+
+} // namespace
+
+SayfaDuzeni sayfalariDiz(const DuzenPlani &plan)
+{
+    Dizici dizici(plan);
+    dizici.ilerle(std::numeric_limits<qsizetype>::max());
+    return std::move(dizici).al();
+}
+
+struct SayfaDizici::Ic {
+    explicit Ic(DuzenPlani p) : plan(std::move(p)), dizici(plan) {}
+    DuzenPlani plan;
+    Dizici dizici;
+    bool bitti = false;
+};
+
+SayfaDizici::SayfaDizici(DuzenPlani plan) : m_ic(std::make_unique<Ic>(std::move(plan))) {}
+
+SayfaDizici::~SayfaDizici() = default;
+
+bool SayfaDizici::ilerle(qsizetype sayfa)
+{
+    if (!m_ic->bitti)
+        m_ic->bitti = m_ic->dizici.ilerle(sayfa);
+    return m_ic->bitti;
+}
+
+bool SayfaDizici::bitti() const
+{
+    return m_ic->bitti;
+}
+
+SayfaDuzeni SayfaDizici::sayfalar() const
+{
+    SayfaDuzeni duzen = m_ic->dizici.duzen();
+    // The last page is final only once the plan has ended.
+    if (!m_ic->bitti && duzen.sayfalar.size() > 1)
+        duzen.sayfalar.removeLast();
+    return duzen;
+}
+
+void sayfaCiz(QPainter &boyaci, const DuzenSayfasi &sayfa, double olcek)
+{
+    boyaci.save();
+    for (const SayfaGorseli &g : sayfa.gorseller) {
+        const QRectF &k = g.kutu;
+        boyaci.drawImage(QRectF(k.topLeft() * olcek, k.size() * olcek), g.resim);
+    }
+    boyaci.setPen(QPen(Qt::black, 0.5 * olcek));
+    for (const QLineF &c : sayfa.cizgiler)
+        boyaci.drawLine(QLineF(c.p1() * olcek, c.p2() * olcek));
+    // Glyphs at the size they are drawn, not a scaled painter: PDF readers
+    // take text drawn small under a large scale for separate letters.
+    for (const QGlyphRun &g : sayfa.glifler) {
+        QList<QPointF> konumlar = g.positions();
+        if (konumlar.isEmpty())
+            continue;
+        // The underline starts at the point given, not at the first glyph.
+        const QPointF bas(konumlar.first().x() * olcek, 0);
+        for (QPointF &k : konumlar)
+            k = k * olcek - bas;
+        QGlyphRun olcekli = g;
+        olcekli.setRawFont(olcekliYazi(g.rawFont(), olcek));
+        olcekli.setPositions(konumlar);
+        boyaci.drawGlyphRun(bas, olcekli);
+    }
+    boyaci.restore();
+}
+
+} // namespace mirvane

@@ -1,0 +1,267 @@
+#include "sayfa_gorunumu.h"
+
+#include "yazdirma.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace mirvane {
+namespace {
+
+constexpr int aralik = 16; // pixels around and between pages
+constexpr double enAzYakinlik = 0.25;
+constexpr double enCokYakinlik = 4;
+
+} // namespace
+
+SayfaGorunumu::SayfaGorunumu(QWidget *ust) : QAbstractScrollArea(ust)
+{
+    setObjectName(u"sayfaGorunumu"_s);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setBackgroundRole(QPalette::Mid);
+    viewport()->setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_etiket = new QLabel(this);
+    m_etiket->setObjectName(u"sayfaEtiketi"_s);
+    m_etiket->setAutoFillBackground(true);
+    m_etiket->setMargin(4);
+    m_etiket->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SayfaGorunumu::goster(std::shared_ptr<const SayfaDuzeni> duzen)
+{
+    m_duzen = std::move(duzen);
+    kaydirmayiAyarla();
+    verticalScrollBar()->setValue(0);
+    sayfaEtiketiniYenile();
+    viewport()->update();
+}
+
+void SayfaGorunumu::guncelle(std::shared_ptr<const SayfaDuzeni> duzen)
+{
+    m_duzen = std::move(duzen);
+    kaydirmayiAyarla();
+    sayfaEtiketiniYenile();
+    viewport()->update();
+}
+
+int SayfaGorunumu::sayfaSayisi() const
+{
+    return m_duzen ? int(m_duzen->sayfalar.size()) : 0;
+}
+
+QRectF SayfaGorunumu::sayfaAlani(int sira) const
+{
+    if (!m_duzen)
+        return {};
+    const QSizeF boyut = m_duzen->kagit * m_yakinlik;
+    const double x = std::max<double>(aralik, (viewport()->width() - boyut.width()) / 2) -
+                     horizontalScrollBar()->value();
+    const double y =
+        aralik + sira * (boyut.height() + aralik) - double(verticalScrollBar()->value());
+    return {QPointF(x, y), boyut};
+}
+
+int SayfaGorunumu::gorunenSayfa() const
+{
+    const int toplam = sayfaSayisi();
+    if (toplam == 0)
+        return 0;
+    const double boy = m_duzen->kagit.height() * m_yakinlik + aralik;
+    const double orta = verticalScrollBar()->value() + viewport()->height() / 2.0 - aralik;
+    return std::clamp(int(std::floor(orta / boy)) + 1, 1, toplam);
+}
+
+QString SayfaGorunumu::sayfaMetni() const
+{
+    return u"sayfa %1 / %2"_s.arg(gorunenSayfa()).arg(sayfaSayisi());
+}
+
+void SayfaGorunumu::yakinlikKoy(double yakinlik)
+{
+    yakinlik = std::clamp(yakinlik, enAzYakinlik, enCokYakinlik);
+    if (!m_duzen || yakinlik == m_yakinlik) {
+        m_yakinlik = yakinlik;
+        return;
+    }
+    // The point of the document at the top of the view stays there.
+    const double ust = verticalScrollBar()->value() / m_yakinlik;
+    m_yakinlik = yakinlik;
+    kaydirmayiAyarla();
+    verticalScrollBar()->setValue(int(std::lround(ust * m_yakinlik)));
+    sayfaEtiketiniYenile();
+    viewport()->update();
+}
+
+void SayfaGorunumu::kaydirmayiAyarla()
+{
+    const QSizeF boyut = m_duzen ? m_duzen->kagit * m_yakinlik : QSizeF();
+    const double yukseklik = aralik + sayfaSayisi() * (boyut.height() + aralik);
+    const double genislik = boyut.width() + 2 * aralik;
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(40);
+    verticalScrollBar()->setRange(0, std::max(0, int(yukseklik) - viewport()->height()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setRange(0, std::max(0, int(genislik) - viewport()->width()));
+}
+
+void SayfaGorunumu::sayfaEtiketiniYenile()
+{
+    m_etiket->setText(sayfaMetni());
+    m_etiket->adjustSize();
+    m_etiket->move(width() - m_etiket->width() - aralik - verticalScrollBar()->sizeHint().width(),
+                   height() - m_etiket->height() - aralik);
+    m_etiket->setVisible(sayfaSayisi() > 0);
+    Q_EMIT sayfaDegisti(gorunenSayfa(), sayfaSayisi());
+}
+
+void SayfaGorunumu::paintEvent(QPaintEvent *olay)
+{
+    if (!m_duzen)
+        return;
+    QPainter boyaci(viewport());
+    boyaci.setRenderHint(QPainter::Antialiasing);
+    boyaci.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF gorunen = olay->rect();
+    for (int i = 0; i < sayfaSayisi(); ++i) {
+        const QRectF alan = sayfaAlani(i);
+        if (alan.bottom() < gorunen.top())
+            continue;
+        if (alan.top() > gorunen.bottom())
+            break;
+        boyaci.fillRect(alan.translated(2, 2), QColor(0, 0, 0, 60));
+        boyaci.fillRect(alan, Qt::white);
+        boyaci.save();
+        boyaci.translate(alan.topLeft());
+        boyaci.setClipRect(QRectF(QPointF(), alan.size()));
+        sayfaCiz(boyaci, m_duzen->sayfalar[i], m_yakinlik);
+        boyaci.restore();
+    }
+}
+
+void SayfaGorunumu::resizeEvent(QResizeEvent *olay)
+{
+    QAbstractScrollArea::resizeEvent(olay);
+    kaydirmayiAyarla();
+    sayfaEtiketiniYenile();
+}
+
+void SayfaGorunumu::wheelEvent(QWheelEvent *olay)
+{
+    if (olay->modifiers() & Qt::ControlModifier) {
+        const int adim = olay->angleDelta().y();
+        if (adim != 0)
+            yakinlikKoy(m_yakinlik * (adim > 0 ? 1.1 : 1 / 1.1));
+        olay->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(olay);
+}
+
+void SayfaGorunumu::keyPressEvent(QKeyEvent *olay)
+{
+    if (olay->modifiers() & Qt::ControlModifier) {
+        switch (olay->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            yakinlikKoy(m_yakinlik * 1.25);
+            return;
+        case Qt::Key_Minus:
+            yakinlikKoy(m_yakinlik / 1.25);
+            return;
+        case Qt::Key_0:
+            yakinlikKoy(96.0 / 72.0);
+            return;
+        default:
+            break;
+        }
+    }
+    QAbstractScrollArea::keyPressEvent(olay);
+}
+
+void SayfaGorunumu::scrollContentsBy(int dx, int dy)
+{
+    QAbstractScrollArea::scrollContentsBy(dx, dy);
+    sayfaEtiketiniYenile();
+}
+
+namespace {
+
+constexpr qsizetype ilkSayfalar = 1;
+constexpr qsizetype sayfaPartisi = 20;
+
+} // namespace
+
+SayfaPenceresi::SayfaPenceresi(DuzenPlani plan, const QString &baslik, QWidget *ust)
+    : QDialog(ust), m_dizici(std::move(plan)), m_baslik(baslik)
+{
+    setObjectName(u"sayfaPenceresi"_s);
+    setWindowTitle(baslik + u" — sayfalar"_s);
+    m_gorunum = new SayfaGorunumu(this);
+    auto *kucult = new QPushButton(u"Küçült"_s, this);
+    auto *buyut = new QPushButton(u"Büyüt"_s, this);
+    auto *yazdir = new QPushButton(u"Yazdır"_s, this);
+    kucult->setObjectName(u"kucult"_s);
+    buyut->setObjectName(u"buyut"_s);
+    yazdir->setObjectName(u"yazdir"_s);
+    auto *alt = new QHBoxLayout;
+    alt->addWidget(kucult);
+    alt->addWidget(buyut);
+    alt->addStretch();
+    alt->addWidget(yazdir);
+    auto *dizgi = new QVBoxLayout(this);
+    dizgi->setContentsMargins(0, 0, 0, 8);
+    dizgi->addWidget(m_gorunum, 1);
+    dizgi->addLayout(alt);
+    connect(kucult, &QPushButton::clicked, this,
+            [this] { m_gorunum->yakinlikKoy(m_gorunum->yakinlik() / 1.25); });
+    connect(buyut, &QPushButton::clicked, this,
+            [this] { m_gorunum->yakinlikKoy(m_gorunum->yakinlik() * 1.25); });
+    connect(yazdir, &QPushButton::clicked, this, [this] {
+        try {
+            // Printing takes every page.
+            m_dizici.ilerle(std::numeric_limits<qsizetype>::max());
+            devamEt();
+            yazdirmaPenceresi(this, m_dizici.sayfalar(), m_baslik);
+        } catch (const Hata &h) {
+            QMessageBox::warning(this, u"Yazdır"_s, u"Yazdırılamadı: "_s + h.mesaj());
+        }
+    });
+    // The first page now, the rest a part at a time from the event loop.
+    m_dizici.ilerle(ilkSayfalar);
+    m_gorunum->goster(std::make_shared<const SayfaDuzeni>(m_dizici.sayfalar()));
+    m_devam.setInterval(0);
+    connect(&m_devam, &QTimer::timeout, this, &SayfaPenceresi::devamEt);
+    if (!m_dizici.bitti())
+        m_devam.start();
+    resize(900, 1000);
+}
+
+void SayfaPenceresi::devamEt()
+{
+    try {
+        const qsizetype simdi = m_gorunum->sayfaSayisi();
+        m_dizici.ilerle(simdi + sayfaPartisi);
+    } catch (const Hata &h) {
+        m_devam.stop();
+        QMessageBox::warning(this, windowTitle(), h.mesaj());
+        return;
+    }
+    m_gorunum->guncelle(std::make_shared<const SayfaDuzeni>(m_dizici.sayfalar()));
+    if (m_dizici.bitti())
+        m_devam.stop();
+}
+
+} // namespace mirvane

@@ -1,0 +1,74 @@
+#pragma once
+// The document's pages as they will print: the laid-out pages one below the
+// other, "sayfa N / M" while scrolling, zoom that only scales them.
+
+#include "cekirdek/sayfa_duzeni.h"
+
+#include <QAbstractScrollArea>
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+
+class QLabel;
+
+namespace mirvane {
+
+class SayfaGorunumu : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit SayfaGorunumu(QWidget *ust = nullptr);
+
+    // Shows the pages from the top; guncelle keeps the place (more pages of
+    // the same document laid out).
+    void goster(std::shared_ptr<const SayfaDuzeni> duzen);
+    void guncelle(std::shared_ptr<const SayfaDuzeni> duzen);
+    int sayfaSayisi() const;
+    // The page at the middle of the view, from 1; 0 without pages.
+    int gorunenSayfa() const;
+    // Logical pixels per point (1 is 72 dpi); 0.25 to 4.
+    double yakinlik() const { return m_yakinlik; }
+    void yakinlikKoy(double yakinlik);
+    // A page's place on the viewport.
+    QRectF sayfaAlani(int sira) const;
+    QString sayfaMetni() const;
+
+Q_SIGNALS:
+    void sayfaDegisti(int sayfa, int toplam);
+
+protected:
+    void paintEvent(QPaintEvent *olay) override;
+    void resizeEvent(QResizeEvent *olay) override;
+    void wheelEvent(QWheelEvent *olay) override;
+    void keyPressEvent(QKeyEvent *olay) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void kaydirmayiAyarla();
+    void sayfaEtiketiniYenile();
+
+    std::shared_ptr<const SayfaDuzeni> m_duzen;
+    double m_yakinlik = 96.0 / 72.0;
+    QLabel *m_etiket;
+};
+
+// A window of the pages with zoom buttons and "Yazdır". The first pages show
+// at once; the rest are laid out a few at a time while the window stays
+// responsive.
+class SayfaPenceresi : public QDialog {
+    Q_OBJECT
+public:
+    SayfaPenceresi(DuzenPlani plan, const QString &baslik, QWidget *ust = nullptr);
+    SayfaGorunumu *gorunum() const { return m_gorunum; }
+    bool tamamlandi() const { return m_dizici.bitti(); }
+
+private:
+    void devamEt();
+
+    SayfaDizici m_dizici;
+    QString m_baslik;
+    SayfaGorunumu *m_gorunum;
+    QTimer m_devam;
+};
+
+} // namespace mirvane

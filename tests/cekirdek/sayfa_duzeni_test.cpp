@@ -1,0 +1,372 @@
+#include "cekirdek/pdf_cikti.h"
+#include "cekirdek/sayfa_duzeni.h"
+#include "ortak/test_veri.h"
+#include "udf_ornek.h"
+
+#include <QPdfDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace mirvane;
+using test::obekEtiketi;
+using test::udfXml;
+
+namespace {
+
+const YaziTipleri &yaziTipleri()
+{
+    static const YaziTipleri yt = yaziTipleriniYukle();
+    return yt;
+}
+
+SayfaDuzeni diz(const UdfBelge &belge)
+{
+    return sayfalariDiz(belgePlani(belge, yaziTipleri()));
+}
+
+PdfBelgesi pdf(const UdfBelge &belge)
+{
+    auto gorev = [&]() -> QCoro::Task<PdfBelgesi> {
+        try {
+            PdfBelgesi sonuc = co_await udfdenPdf(belge, yaziTipleri(), u"Sınama"_s);
+            co_return sonuc;
+        } catch (const UdfHatasi &h) {
+            ADD_FAILURE() << h.what();
+            co_return PdfBelgesi{};
+        }
+    };
+    return QCoro::waitFor(gorev());
+}
+
+// A word as poppler reads it back: its text, its left edge and the bottom of
+// its line box (the baseline plus the font's descent).
+struct PdfSozcugu {
+    QString metin;
+    double sol = 0;
+    double alt = 0;
+};
+
+struct OkunanPdf {
+    QList<QSizeF> boyutlar;
+    QList<QList<PdfSozcugu>> sayfalar;
+};
+
+OkunanPdf oku(const QByteArray &bayt)
+{
+    OkunanPdf sonuc;
+    QTemporaryDir klasor;
+    const QString yol = klasor.filePath(u"d.pdf"_s);
+    QFile dosya(yol);
+    EXPECT_TRUE(dosya.open(QIODevice::WriteOnly));
+    dosya.write(bayt);
+    dosya.close();
+
+    QPdfDocument belge;
+    EXPECT_EQ(belge.load(yol), QPdfDocument::Error::None);
+    for (int i = 0; i < belge.pageCount(); ++i)
+        sonuc.boyutlar.append(belge.pagePointSize(i));
+
+    QProcess surec;
+    surec.start(u"pdftotext"_s, {u"-bbox"_s, yol, u"-"_s});
+    EXPECT_TRUE(surec.waitForFinished(30000));
+    const QString xml = QString::fromUtf8(surec.readAllStandardOutput());
+    static const QRegularExpression ogeRe(
+        u"<page |<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"[\\d.]+\" "
+        u"yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
+    for (auto it = ogeRe.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0) == u"<page ")
+            sonuc.sayfalar.append(QList<PdfSozcugu>());
+        else if (!sonuc.sayfalar.isEmpty())
+            sonuc.sayfalar.last().append({UdfBelge::xmlCoz(m.captured(3)), m.captured(1).toDouble(),
+                                          m.captured(2).toDouble()});
+    }
+    return sonuc;
+}
+
+// Liberation Serif's and Sans's descent, in em (the PDF's font descriptors).
+constexpr double inis = 0.216;
+
+// Every word of the layout stands in the PDF where the layout put it,
+// within half a point; returns the words that do not.
+QStringList yerindeOlmayanlar(const SayfaDuzeni &duzen, const OkunanPdf &okunan)
+{
+    QStringList eksik;
+    for (qsizetype s = 0; s < duzen.sayfalar.size(); ++s) {
+        const QList<PdfSozcugu> bos;
+        const QList<PdfSozcugu> &pdfde = s < okunan.sayfalar.size() ? okunan.sayfalar[s] : bos;
+        for (const SayfaSozcugu &w : duzen.sayfalar[s].sozcukler) {
+            const bool var = std::any_of(pdfde.cbegin(), pdfde.cend(), [&](const PdfSozcugu &p) {
+                return p.metin == w.metin && std::abs(p.sol - w.taban.x()) <= 0.5 &&
+                       std::abs(p.alt - (w.taban.y() + inis * w.boyut)) <= 0.5;
+            });
+            if (!var)
+                eksik.append(u"%1 (sayfa %2, %3, %4)"_s.arg(w.metin)
+                                 .arg(s + 1)
+                                 .arg(w.taban.x())
+                                 .arg(w.taban.y()));
+        }
+    }
+    return eksik;
+}
+
+QList<SayfaSozcugu> sozcukler(const SayfaDuzeni &duzen, const QString &metin)
+{
+    QList<SayfaSozcugu> sonuc;
+    for (const DuzenSayfasi &s : duzen.sayfalar) {
+        for (const SayfaSozcugu &w : s.sozcukler) {
+            if (w.metin == metin)
+                sonuc.append(w);
+        }
+    }
+    return sonuc;
+}
+
+// Paragraphs of the given lines under the given page format and paragraph tag.
+QByteArray paragraflar(const QStringList &satirlar, const QString &sayfa,
+                       const QString &acilis = u"<paragraph>"_s, const QString &on = {},
+                       const QString &onMetin = {})
+{
+    QString metin = onMetin;
+    QString govde = on;
+    for (const QString &satir : satirlar) {
+        govde += acilis + obekEtiketi(int(metin.size()), int(satir.size() + 1)) + u"</paragraph>"_s;
+        metin += satir + u'\n';
+    }
+    return udfXml(metin, govde, sayfa);
+}
+
+QByteArray tablo(const QString &tabloAcilisi)
+{
+    QString govde = tabloAcilisi;
+    QString metin;
+    for (int s = 0; s < 2; ++s) {
+        govde += u"<row>"_s;
+        for (int h = 0; h < 2; ++h) {
+            const QString hucre = u"Hücre%1%2"_s.arg(s).arg(h);
+            govde += u"<cell><paragraph>"_s +
+                     obekEtiketi(int(metin.size()), int(hucre.size() + 1)) +
+                     u"</paragraph></cell>"_s;
+            metin += hucre + u'\n';
+        }
+        govde += u"</row>"_s;
+    }
+    govde += u"</table>"_s;
+    return udfXml(metin, govde, u"<pageFormat />"_s);
+}
+
+// A form as the older editor writes it: no XML declaration, the field names
+// in the text and their values in a data block after the styles.
+QByteArray form17()
+{
+    const QString metin = u"Adı Soyadı\t: adSoyad\nDosya No\t: dosya No\n"_s;
+    auto obek = [](int bas, int uzunluk, const QString &ek = {}) {
+        return obekEtiketi(bas, uzunluk, ek);
+    };
+    const QString alan = u"fieldName=\"adSoyad\""_s;
+    const QString alan2 = u"fieldName=\"dosyaNo\""_s;
+    const QString govde =
+        u"<paragraph TabSet=\"100.0:0:0\">"_s + obek(0, 13) + obekEtiketi(13, 7, alan, u"field"_s) +
+        obek(20, 1) + u"</paragraph><paragraph TabSet=\"100.0:0:0\">"_s + obek(21, 11) +
+        obekEtiketi(32, 5, alan2, u"field"_s) + obekEtiketi(37, 1, alan2, u"space"_s) +
+        obekEtiketi(38, 2, alan2, u"field"_s) + obek(40, 1) + u"</paragraph>"_s;
+    return (u"<template format_id=\"1.7\">\n<content><![CDATA["_s + metin +
+            u"]]></content><properties><pageFormat mediaSizeName=\"1\" leftMargin=\"42.525\" "
+            u"rightMargin=\"42.525\" topMargin=\"42.525\" bottomMargin=\"42.525\" "
+            u"paperOrientation=\"1\" headerFOffset=\"20.0\" footerFOffset=\"20.0\" "
+            u"/></properties>\n<elements>\n"_s +
+            govde +
+            u"\n</elements>\n<styles/>\n<data><adSoyad><![CDATA[AHMET YILMAZ]]></adSoyad>"
+            u"<dosyaNo>2026/17 &amp; Esas</dosyaNo></data>\n</template>"_s)
+        .toUtf8();
+}
+
+} // namespace
+
+TEST(SayfaDuzeni, PdfEkraninYerleriniTutar)
+{
+    QStringList uzun;
+    for (int i = 1; i <= 90; ++i)
+        uzun.append(u"Satır %1 ile sayfalar dolsun diye biraz uzun yazı."_s.arg(i));
+    const QString ustAlt = u"<header><paragraph>"_s + obekEtiketi(0, 6) +
+                           u"</paragraph></header>"_s + u"<footer><paragraph Alignment=\"2\">"_s +
+                           obekEtiketi(6, 4) + u"</paragraph></footer>"_s;
+    const struct {
+        const char *ad;
+        QByteArray dosya;
+        QSizeF kagit;
+        int sayfa;
+    } durumlar[] = {
+        {"sekmeli ve tablolu gerçek form",
+         test::veri(u"udf/arabuluculuk-formu-tablolu.udf"_s),
+         {595.28, 841.89},
+         1},
+        {"üst ve alt bilgili gerçek başvuru",
+         test::veri(u"udf/arabuluculuk-basvurusu.udf"_s),
+         {595.28, 841.89},
+         1},
+        {"çerçevesiz tablo", tablo(u"<table border=\"borderNone\">"_s), {595.28, 841.89}, 1},
+        {"üst ve alt bilgi, iki sayfa",
+         paragraflar(uzun, u"<pageFormat headerFOffset=\"30\" footerFOffset=\"25\" />"_s,
+                     u"<paragraph LineSpacing=\"0.5\">"_s, ustAlt, u"Üstte\nAlt\n"_s),
+         {595.28, 841.89},
+         3},
+        {"yatay",
+         paragraflar(uzun, u"<pageFormat paperOrientation=\"2\" />"_s),
+         {841.89, 595.28},
+         3},
+        {"A5",
+         paragraflar(uzun, u"<pageFormat mediaSizeName=\"iso-a5\" />"_s),
+         {419.53, 595.28},
+         3},
+        {"1.7 form", form17(), {595.28, 841.89}, 1},
+    };
+    for (const auto &d : durumlar) {
+        const UdfBelge belge = UdfBelge::ac(d.dosya);
+        const SayfaDuzeni duzen = diz(belge);
+        const PdfBelgesi cikti = pdf(belge);
+        const OkunanPdf okunan = oku(cikti.bayt);
+        EXPECT_EQ(duzen.sayfalar.size(), d.sayfa) << d.ad;
+        EXPECT_EQ(cikti.sayfaSayisi, duzen.sayfalar.size()) << d.ad;
+        ASSERT_EQ(okunan.boyutlar.size(), duzen.sayfalar.size()) << d.ad;
+        EXPECT_NEAR(duzen.kagit.width(), d.kagit.width(), 0.01) << d.ad;
+        EXPECT_NEAR(duzen.kagit.height(), d.kagit.height(), 0.01) << d.ad;
+        for (const QSizeF &b : okunan.boyutlar) {
+            EXPECT_NEAR(b.width(), d.kagit.width(), 0.5) << d.ad;
+            EXPECT_NEAR(b.height(), d.kagit.height(), 0.5) << d.ad;
+        }
+        qsizetype sozcuk = 0;
+        for (const DuzenSayfasi &s : duzen.sayfalar)
+            sozcuk += s.sozcukler.size();
+        EXPECT_GE(sozcuk, 4) << d.ad;
+        EXPECT_EQ(yerindeOlmayanlar(duzen, okunan).join(u", "_s), QString()) << d.ad;
+    }
+}
+
+TEST(SayfaDuzeni, SekmeliFormunIkiNoktalariHizalanir)
+{
+    // TabSet="18.0:0:0,69.0:2:0,136.0:0:0": after a label of any length the
+    // colon stands at 136 points from the margin.
+    const SayfaDuzeni duzen =
+        diz(UdfBelge::ac(test::veri(u"udf/arabuluculuk-formu-tablolu.udf"_s)));
+    int hizali = 0;
+    for (const SayfaSozcugu &w : sozcukler(duzen, u":"_s))
+        hizali += std::abs(w.taban.x() - (70.875 + 136)) < 0.01;
+    EXPECT_GE(hizali, 10);
+}
+
+TEST(SayfaDuzeni, TabloKenarligiVeGenislikleri)
+{
+    const SayfaDuzeni cerceveli = diz(UdfBelge::ac(tablo(u"<table>"_s)));
+    const SayfaDuzeni cercevesiz = diz(UdfBelge::ac(tablo(u"<table border=\"borderNone\">"_s)));
+    EXPECT_FALSE(cerceveli.sayfalar[0].cizgiler.isEmpty());
+    EXPECT_TRUE(cercevesiz.sayfalar[0].cizgiler.isEmpty());
+    // Equal columns without widths; the stated widths otherwise.
+    const double sol = 70.875 + 3;
+    EXPECT_NEAR(sozcukler(cerceveli, u"Hücre01"_s)[0].taban.x() - sol,
+                (595.2756 - 70.875 - 42.525) / 2, 0.01);
+    const SayfaDuzeni genislikli = diz(UdfBelge::ac(tablo(u"<table columnSpans=\"100,300\">"_s)));
+    EXPECT_NEAR(sozcukler(genislikli, u"Hücre01"_s)[0].taban.x() - sol, 100, 0.01);
+    EXPECT_NEAR(sozcukler(genislikli, u"Hücre10"_s)[0].taban.x(), sol, 0.01);
+}
+
+TEST(SayfaDuzeni, UstVeAltBilgiHerSayfada)
+{
+    QStringList uzun;
+    for (int i = 1; i <= 120; ++i)
+        uzun.append(u"Satır %1"_s.arg(i));
+    const QString ustAlt = u"<header><paragraph>"_s + obekEtiketi(0, 6) +
+                           u"</paragraph></header>"_s + u"<footer><paragraph>"_s +
+                           obekEtiketi(6, 4) + u"</paragraph></footer>"_s;
+    const SayfaDuzeni duzen = diz(UdfBelge::ac(
+        paragraflar(uzun, u"<pageFormat headerFOffset=\"30\" footerFOffset=\"25\" />"_s,
+                    u"<paragraph>"_s, ustAlt, u"Üstte\nAlt\n"_s)));
+    ASSERT_GE(duzen.sayfalar.size(), 2);
+    const QList<SayfaSozcugu> ust = sozcukler(duzen, u"Üstte"_s);
+    const QList<SayfaSozcugu> alt = sozcukler(duzen, u"Alt"_s);
+    ASSERT_EQ(ust.size(), duzen.sayfalar.size());
+    ASSERT_EQ(alt.size(), duzen.sayfalar.size());
+    for (qsizetype i = 0; i < ust.size(); ++i) {
+        EXPECT_NEAR(ust[i].taban.y(), ust[0].taban.y(), 0.001);
+        EXPECT_GT(ust[i].taban.y(), 30);
+        EXPECT_LT(ust[i].taban.y(), 30 + 12);
+        EXPECT_NEAR(alt[i].taban.y(), alt[0].taban.y(), 0.001);
+        EXPECT_LT(alt[i].taban.y(), 841.89 - 25);
+        EXPECT_GT(alt[i].taban.y(), 841.89 - 25 - 14);
+    }
+    // The body stays between them.
+    for (const DuzenSayfasi &s : duzen.sayfalar) {
+        for (const SayfaSozcugu &w : s.sozcukler) {
+            if (w.metin == u"Satır") {
+                EXPECT_GT(w.taban.y(), ust[0].taban.y() + 3);
+                EXPECT_LT(w.taban.y(), alt[0].taban.y() - 10);
+            }
+        }
+    }
+}
+
+TEST(SayfaDuzeni, FormDegerleriAlanAdlarininYerinde)
+{
+    const QByteArray dosya = form17();
+    const UdfBelge belge = UdfBelge::ac(dosya);
+    EXPECT_EQ(belge.formVerileri().value(u"dosyaNo"_s), u"2026/17 & Esas"_s);
+    const SayfaDuzeni duzen = diz(belge);
+    QStringList metin;
+    for (const SayfaSozcugu &w : duzen.sayfalar[0].sozcukler)
+        metin.append(w.metin);
+    // A field cut into several runs shows its value once.
+    EXPECT_EQ(metin.join(u' '), u"Adı Soyadı : AHMET YILMAZ Dosya No : 2026/17 & Esas"_s);
+    // Values after the tab stop at 100 points.
+    EXPECT_NEAR(sozcukler(duzen, u"AHMET"_s)[0].taban.x(),
+                sozcukler(duzen, u"2026/17"_s)[0].taban.x(), 0.01);
+    // Shown, never written: the file stays as read.
+    EXPECT_EQ(UdfBelge::ac(dosya).yaz(), dosya);
+
+    // Without a data block the text is shown as it stands.
+    const UdfBelge yeni = UdfBelge::ac(test::veri(u"udf/arabuluculuk-formu-tablolu.udf"_s));
+    EXPECT_TRUE(yeni.formVerileri().isEmpty());
+    EXPECT_FALSE(sozcukler(diz(yeni), u"2026/00000"_s).isEmpty());
+}
+
+TEST(SayfaDuzeni, SayfaBicimiElementsSonrasindaDa)
+{
+    // Properties after the elements section; a paper the table does not know
+    // stays A4.
+    const QByteArray sonra =
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<template format_id=\"1.8\">\n"
+        u"<content><![CDATA[a\n]]></content>\n<elements><paragraph>"_s.toUtf8() +
+        obekEtiketi(0, 2).toUtf8() +
+        "</paragraph></elements><properties><pageFormat mediaSizeName=\"A3\" "
+        "leftMargin=\"10\" headerFOffset=\"33\" /></properties></template>";
+    const SayfaBicimi b = UdfBelge::ac(sonra).sayfaBicimi();
+    EXPECT_DOUBLE_EQ(b.solKenar, 10);
+    EXPECT_DOUBLE_EQ(b.ustBilgiKonumu, 33);
+    EXPECT_NEAR(b.kagitYukseklik, 1190.55, 0.01);
+    const SayfaBicimi bilinmeyen =
+        UdfBelge::ac(udfXml(u"a\n"_s, u"<paragraph>"_s + obekEtiketi(0, 2) + u"</paragraph>"_s,
+                            u"<pageFormat mediaSizeName=\"7\" />"_s))
+            .sayfaBicimi();
+    EXPECT_NEAR(bilinmeyen.kagitGenislik, 595.28, 0.01);
+}
+
+TEST(SayfaDuzeni, SayfayaSigmayanHucreKesilir)
+{
+    // A row stays whole on its page; lines of a cell that would fall past the
+    // page are not laid out (they could not be seen), however long the cell.
+    const QString uzun = QString(u"söz "_s).repeated(200'000);
+    const QByteArray dosya =
+        udfXml(uzun + u"\nsonra\n"_s,
+               u"<table><row><cell><paragraph>"_s + obekEtiketi(0, int(uzun.size() + 1)) +
+                   u"</paragraph></cell></row></table><paragraph>"_s +
+                   obekEtiketi(int(uzun.size() + 1), 6) + u"</paragraph>"_s,
+               u"<pageFormat />"_s);
+    const SayfaDuzeni duzen = diz(UdfBelge::ac(dosya));
+    ASSERT_EQ(duzen.sayfalar.size(), 2);
+    EXPECT_LT(duzen.sayfalar[0].sozcukler.size(), 5000);
+    EXPECT_EQ(sozcukler(duzen, u"sonra"_s).size(), 1);
+}
