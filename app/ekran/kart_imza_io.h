@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -91,6 +92,7 @@ private:
     QWidget *pinFormuKur();
     void altKismiKur(QVBoxLayout *yerlesim);
     void ciz();
+    void boyutlandir();
     void gunlukEkle(const QString &satir);
     void gunluguYenile(const QString &yeniSatir);
     void kartiKapat();
@@ -107,6 +109,8 @@ private:
     bool m_basladi = false;
     KartYoklayici *m_yoklayici = nullptr;
 
+    std::pair<int, bool> m_boyutlanan{-1, false};
+    QScrollArea *m_kaydirma;
     QStackedWidget *m_sayfalar;
     QWidget *m_bekleme;
     QLabel *m_beklemeMetni;

@@ -96,7 +96,7 @@ KartImzaPenceresi::KartImzaPenceresi(std::shared_ptr<KartGorevi> gorev, QWidget 
 
     m_sayfalar->addWidget(m_bekleme);
     m_sayfalar->addWidget(m_metinSayfasi);
-    auto *kaydirma = new QScrollArea(this);
+    auto *kaydirma = m_kaydirma = new QScrollArea(this);
     kaydirma->setObjectName(u"govde"_s);
     kaydirma->setWidget(m_sayfalar);
     kaydirma->setWidgetResizable(true);
@@ -301,6 +301,19 @@ void KartImzaPenceresi::ciz()
     m_yenidenDene->setVisible(yenidenDenenebilir());
     m_imzala->setVisible(a == KartAsamasi::pin);
     m_imzala->setEnabled(imzalanabilir());
+    boyutlandir();
+}
+
+void KartImzaPenceresi::boyutlandir()
+{
+    // Only when what is shown changed, not at every key typed.
+    const std::pair<int, bool> gorunen{int(m_durum.asama), m_durum.ayrintiAcik};
+    if (gorunen == m_boyutlanan)
+        return;
+    m_boyutlanan = gorunen;
+    const int yukseklik = icerikYuksekligi(m_sayfalar->currentWidget(), govdeGenisligi);
+    m_kaydirma->setMinimumHeight(std::clamp(yukseklik, 120, 480));
+    adjustSize();
 }
 
 void KartImzaPenceresi::showEvent(QShowEvent *olay)

@@ -77,6 +77,14 @@ QCheckBox *onayKutusu(const QString &ad, const QString &metin, QBoxLayout *yer)
     return kutu;
 }
 
+int icerikYuksekligi(QWidget *icerik, int genislik)
+{
+    QLayout *l = icerik->layout();
+    if (l && l->hasHeightForWidth())
+        return l->totalHeightForWidth(genislik);
+    return icerik->sizeHint().height();
+}
+
 QLabel *kucukNot(const QString &metin)
 {
     auto *not_ = new QLabel(metin);

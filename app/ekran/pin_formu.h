@@ -30,6 +30,10 @@ void bilgiSatiriEkle(QGridLayout *izgara, const QString &etiket, const QString &
 // own text does not); clicking the text ticks it too. Added to `yer`.
 QCheckBox *onayKutusu(const QString &ad, const QString &metin, QBoxLayout *yer);
 
+// How tall the widget's content is at that width, word-wrapped labels
+// included (their size hint alone assumes one long line).
+int icerikYuksekligi(QWidget *icerik, int genislik);
+
 // The small note under a PIN field.
 QLabel *kucukNot(const QString &metin);
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
@@ -28,7 +29,6 @@ PinPenceresi::PinPenceresi(AdaletIstek istek, KartHazir hazir, QWidget *ust)
     setObjectName(u"pinPenceresi"_s);
     setWindowTitle(m_istek.baslik);
     setModal(true);
-    setFixedWidth(pencereGenisligi);
     m_durum.pinKaydi = PinKaydi::oku();
 
     auto *icerik = new QWidget;
@@ -87,11 +87,12 @@ PinPenceresi::PinPenceresi(AdaletIstek istek, KartHazir hazir, QWidget *ust)
                               u"oturumda ikinci deneme yapılmaz."_s));
     dikey->addStretch(1);
 
-    auto *kaydirma = new QScrollArea(this);
+    auto *kaydirma = m_kaydirma = new QScrollArea(this);
     kaydirma->setWidget(icerik);
     kaydirma->setWidgetResizable(true);
     kaydirma->setFrameShape(QFrame::NoFrame);
     kaydirma->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kaydirma->setFixedWidth(pencereGenisligi);
 
     auto *dugmeler = new QDialogButtonBox(this);
     QPushButton *vazgec = dugmeler->addButton(u"Vazgeç"_s, QDialogButtonBox::RejectRole);
@@ -108,8 +109,11 @@ PinPenceresi::PinPenceresi(AdaletIstek istek, KartHazir hazir, QWidget *ust)
     auto *yerlesim = new QVBoxLayout(this);
     yerlesim->addWidget(kaydirma, 1);
     yerlesim->addWidget(dugmeler);
-    icerik->adjustSize();
-    resize(pencereGenisligi, std::min(icerik->sizeHint().height() + 80, 640));
+    // Tall enough for the whole form unless the screen is small; it scrolls then.
+    // (Measured as narrow as with a scroll bar, so that one never needs to appear.)
+    const int genislik = pencereGenisligi - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    kaydirma->setMinimumHeight(std::min(icerikYuksekligi(icerik, genislik) + 4, 560));
+    adjustSize();
 
     m_yoklayici = new KartYoklayici(m_hazir.kart, {}, this); // failures are not shown
     m_pinAlani->setFocus();
@@ -125,6 +129,9 @@ PinPenceresi::~PinPenceresi()
 void PinPenceresi::showEvent(QShowEvent *olay)
 {
     QDialog::showEvent(olay);
+    // The scroll bars again, now that the window has its size: at the first
+    // layout the view was small and a scroll bar stayed.
+    m_kaydirma->setWidgetResizable(true);
     if (!m_gonderiliyor)
         m_yoklayici->baslat();
     m_pinAlani->setFocus();

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace mirvane {
 
@@ -54,6 +55,7 @@ private:
     AdaletIstek m_istek;
     KartHazir m_hazir;
     PinPenceresiDurum m_durum;
+    QScrollArea *m_kaydirma;
     QLineEdit *m_pinAlani;
     QPushButton *m_imzala;
     KartYoklayici *m_yoklayici;
