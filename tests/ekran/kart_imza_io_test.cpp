@@ -262,6 +262,41 @@ TEST_F(KartPenceresiTesti, VerifySirasindaCekilenKart_BaglantiKoptuDer)
     EXPECT_FALSE(PinKaydi::oku());
 }
 
+TEST_F(KartPenceresiTesti, YanlisPin_KaydaYazilirYenidenDenenmez)
+{
+    kartTak(u"akis252"_s);
+    udfIleAc();
+    ASSERT_EQ(pencere->durum().asama, KartAsamasi::pin) << pencere->durum().ileti.toStdString();
+    pinYazVeImzala(pencere, u"000000"_s);
+    ASSERT_TRUE(asamaBekle(pencere, KartAsamasi::hata));
+    // The card's refusal as it is: the PIN did reach the card.
+    EXPECT_EQ(pencere->durum().ileti,
+              u"PIN yanlış; kalan deneme hakkı 2 (SW 63C2). Bu oturumda yeniden denenmeyecek."_s);
+    EXPECT_EQ(pencere->durum().gunluk.last(), u"HATA: "_s + pencere->durum().ileti);
+    const auto kayit = PinKaydi::oku();
+    ASSERT_TRUE(kayit);
+    EXPECT_EQ(kayit->kalan, 2);
+    EXPECT_TRUE(pinDurumu.basarisiz());
+    EXPECT_FALSE(bul<QPushButton>(u"yenidenDene"_s)->isVisible());
+    EXPECT_EQ(pinDogrulamalari(*kart), 1);
+}
+
+TEST_F(KartPenceresiTesti, PinBeklerkenCekilenKart_GunlugeYazilirAsamaKalir)
+{
+    kartTak(u"akis252"_s);
+    udfIleAc();
+    ASSERT_EQ(pencere->durum().asama, KartAsamasi::pin) << pencere->durum().ileti.toStdString();
+    kart->durdur();
+    const auto yoklamaSatiri = [this] {
+        const QStringList &g = pencere->durum().gunluk;
+        return std::any_of(g.cbegin(), g.cend(),
+                           [](const QString &s) { return s.startsWith(u"Bekleme yoklaması: "_s); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(yoklamaSatiri, 10000));
+    EXPECT_EQ(pencere->durum().asama, KartAsamasi::pin);
+    EXPECT_TRUE(bul<QLineEdit>(u"pinAlani"_s)->isVisible());
+}
+
 TEST_F(KartPenceresiTesti, PinPenceresi_BaytlarVerirVazgecinceHicbirSey)
 {
     kartTak(u"akis252"_s);
