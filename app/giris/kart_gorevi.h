@@ -13,8 +13,6 @@
 
 namespace mirvane {
 
-struct ImzaSonucu; // the signing flow's: one signed output
-
 // A row the card signing window shows before it asks for the PIN: label, value.
 using GorevSatiri = std::pair<QString, QString>;
 
