@@ -96,6 +96,7 @@ QWidget *AnaEkran::ustCubuguKur()
     m_imzala = cubukDugmesi(u"imzala"_s, u"e-İmza ile imzala"_s, u"draw"_s);
     m_tumunuImzala =
         cubukDugmesi(u"tumunuImzala"_s, u"Tümünü imzala (tek PIN)"_s, u"contract_edit"_s);
+    m_giris = cubukDugmesi(u"eimzaGiris"_s, u"e-İmza ile giriş (e-Devlet, e-Tebligat, PTT KEP)"_s, u"login"_s);
     m_pdf = cubukDugmesi(u"pdfKaydet"_s, u"PDF olarak kaydet"_s, u"picture_as_pdf"_s);
     m_udf = cubukDugmesi(u"udfKaydet"_s, u"UDF olarak kaydet"_s, u"save"_s);
 
@@ -110,6 +111,7 @@ QWidget *AnaEkran::ustCubuguKur()
     for (QToolButton *d :
          {m_geriAl, m_yinele, m_yeni, m_ac, m_imzala, m_tumunuImzala, m_pdf, m_udf})
         yerlesim->addWidget(d);
+    yerlesim->insertWidget(yerlesim->indexOf(m_ac) + 1, m_giris);
     return cubuk;
 }
 
@@ -167,6 +169,7 @@ void AnaEkran::komutlariBagla()
     connect(m_yinele, &QToolButton::clicked, d, &AnaEkranDurum::yinele);
     connect(m_yeni, &QToolButton::clicked, this, [d] { d->yeni(); });
     connect(m_ac, &QToolButton::clicked, this, [d] { d->ac(); });
+    connect(m_giris, &QToolButton::clicked, this, [this] { eimzaGirisi(true); });
     connect(m_pdf, &QToolButton::clicked, this, [d] { d->pdfKaydet(); });
     connect(m_udf, &QToolButton::clicked, this, [d] { d->kaydet(); });
     connect(m_imzala, &QToolButton::clicked, this, [d] { d->imzala(); });
@@ -256,6 +259,7 @@ void AnaEkran::simgeleriYenile()
             d->setIcon(simge(ad, renk));
     }
     m_paragraf->setIcon(simge(u"add"_s, palette().color(QPalette::HighlightedText)));
+    m_giris->setIcon(simge(m_giris->property("simge").toString(), renk));
 }
 
 void AnaEkran::baslangiciPlanla(const QStringList &argumanlar)
@@ -267,6 +271,8 @@ void AnaEkran::baslangiciPlanla(const QStringList &argumanlar)
             m_durum->dosyaYolundanAc(istek.dosyalar.first());
         else if (!istek.dosyalar.isEmpty())
             m_durum->yollardanAc(istek.dosyalar);
+        if (istek.ekran == u"giris")
+            eimzaGirisi(false);
         // The login and UYAP service screens that istek.ekran names are opened
         // by their own entries once they exist; other values do nothing.
     });

@@ -33,6 +33,8 @@ public:
     // The start files and screen of the command line, after the first frame.
     void baslangiciPlanla(const QStringList &argumanlar);
     void cekmeceyiAc();
+    // The e-signature login; its success message is shown when asked.
+    QCoro::Task<> eimzaGirisi(bool iletiGoster);
 
 protected:
     void resizeEvent(QResizeEvent *olay) override;
@@ -67,6 +69,7 @@ private:
     QToolButton *m_ac;
     QToolButton *m_imzala;
     QToolButton *m_tumunuImzala;
+    QToolButton *m_giris;
     QToolButton *m_pdf;
     QToolButton *m_udf;
     BelgeListesi *m_liste;
