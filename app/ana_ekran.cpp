@@ -96,7 +96,8 @@ QWidget *AnaEkran::ustCubuguKur()
     m_imzala = cubukDugmesi(u"imzala"_s, u"e-İmza ile imzala"_s, u"draw"_s);
     m_tumunuImzala =
         cubukDugmesi(u"tumunuImzala"_s, u"Tümünü imzala (tek PIN)"_s, u"contract_edit"_s);
-    m_giris = cubukDugmesi(u"eimzaGiris"_s, u"e-İmza ile giriş (e-Devlet, e-Tebligat, PTT KEP)"_s, u"login"_s);
+    m_giris = cubukDugmesi(u"eimzaGiris"_s, u"e-İmza ile giriş (e-Devlet, e-Tebligat, PTT KEP)"_s,
+                           u"login"_s);
     m_pdf = cubukDugmesi(u"pdfKaydet"_s, u"PDF olarak kaydet"_s, u"picture_as_pdf"_s);
     m_udf = cubukDugmesi(u"udfKaydet"_s, u"UDF olarak kaydet"_s, u"save"_s);
 
@@ -334,6 +335,13 @@ void AnaEkran::yerlesimiAyarla()
     m_liste->setVisible(listeVar && genis);
     m_ayrac->setVisible(listeVar && genis);
     m_menu->setVisible(listeVar && !genis);
+    // The login entry's long label only where the bar has room for it (its
+    // tooltip always says it); the label never holds the window wide.
+    m_giris->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_giris->setMinimumWidth(m_giris->sizeHint().width());
+    const int girisMetni = m_giris->fontMetrics().horizontalAdvance(m_giris->text()) + 8;
+    if (m_giris->parentWidget()->minimumSizeHint().width() + girisMetni <= width())
+        m_giris->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     if (!listeVar || genis)
         cekmeceyiKapat();
 
