@@ -23,6 +23,7 @@ struct AyarTanimi {
 constexpr AyarTanimi ayarTablosu[] = {
     {Ayar::ureticiSitesi, "ureticiSitesi", "MIRVANE_URETICI_SITESI", "mirvane.com.tr"},
     {Ayar::politikaSunucusu, "politikaSunucusu", "MIRVANE_POLITIKA_SUNUCUSU", "www.eimza.gov.tr"},
+    {Ayar::adaletImzaSunucusu, "adaletImzaSunucusu", "MIRVANE_ADALET_IMZA_SUNUCUSU", "eimza.adalet.gov.tr"},
 };
 
 const AyarTanimi &tanim(Ayar anahtar)
