@@ -1,5 +1,6 @@
 #pragma once
 
+#include "altyapi/zip_arsivi.h"
 #include "imza/sertifika.h"
 #include "kart_hazirla.h"
 
@@ -18,6 +19,30 @@ struct KartHazir {
     std::shared_ptr<Kart> kart;
     KartProfili profil;
     Sertifika sertifika;
+};
+
+// One signed output: the bytes to save, the proposed file name and the
+// signer's name (the certificate's common name).
+struct ImzaSonucu {
+    QByteArray veri;
+    QString dosyaAdi;
+    QString imzaci;
+};
+
+// One file to sign: a UDF document gets a new sign.sgn, any other file is
+// wrapped into an attached .imz.
+struct ImzaBelgesi {
+    QByteArray veri;
+    QString ad;
+    bool udf = false;
+};
+
+// The named options of a CMS signature.
+struct CmsSecenekleri {
+    std::optional<QDateTime> an;      // signing time; absent: now
+    QList<QByteArray> ekOznitelikler; // extra signed attributes, encoded
+    std::optional<QByteArray> gomulu; // content to embed; absent: detached
+    bool zamanEkle = true;            // the signingTime attribute
 };
 
 // The card's answer to a VERIFY with a PIN.
@@ -72,11 +97,51 @@ public:
     QCoro::Task<> pinDogrula(const KartHazir &hazir, const PinBaytlari &pin,
                              std::function<void(const PinSonucu &)> sonuc);
 
+    using PinGeriBildirimi = std::function<void(const PinSonucu &)>;
+
+    // A CMS signature of the 32-byte digest with the card, the PIN already
+    // verified: the signing-command search, each answer checked against the
+    // certificate. The PIN is sent again only when the card forgets it.
+    QCoro::Task<QByteArray> cmsUret(const KartHazir &hazir, const PinBaytlari &pin, QByteArray ozet,
+                                    CmsSecenekleri secenekler = {});
+
+    // One file: read it (failures come before the PIN), verify the PIN,
+    // sign and package. `pin` is zero when the call ends, on every path.
+    QCoro::Task<ImzaSonucu> imzala(const KartHazir &hazir, QByteArray veri, QString ad,
+                                   PinBaytlari &pin, PinGeriBildirimi sonuc, bool udf);
+    // Several files with one VERIFY: every file is read before the PIN, then
+    // each is signed on its own. Results in input order; a failure ends it
+    // all. `pin` is zero when the call ends, on every path.
+    QCoro::Task<QList<ImzaSonucu>> cokluImzala(const KartHazir &hazir, QList<ImzaBelgesi> belgeler,
+                                               PinBaytlari &pin, PinGeriBildirimi sonuc);
+    // VERIFY, then a CMS over the digest with the signing time; the PIN is
+    // left to its caller.
+    QCoro::Task<QByteArray> cmsImzala(const KartHazir &hazir, const PinBaytlari &pin,
+                                      QByteArray ozet, std::optional<QByteArray> gomulu,
+                                      PinGeriBildirimi sonuc);
+
     // Set by a refused PIN or a connection lost during VERIFY; never reset
     // while the program runs.
     static bool pinBasarisiz() { return PinDurumu::calisma().basarisiz(); }
 
+    // The two halves of signing a file. Reading throws (KartHatasi naming
+    // the file) for what cannot be signed, so a caller may check its files
+    // before it asks for a PIN.
+    struct OkunanBelge {
+        QByteArray ozet;                           // what the signature covers
+        std::optional<QList<ZipGirdisi>> girdiler; // a UDF's entries
+    };
+    OkunanBelge _hazirla(const QByteArray &veri, const QString &ad, bool udf) const;
+    QCoro::Task<ImzaSonucu> _paketle(const KartHazir &hazir, const PinBaytlari &pin,
+                                     const QByteArray &veri, const QString &ad,
+                                     const OkunanBelge &okunan);
+    // The proposed name of the signed output: "dilekce.UDF" gives
+    // "dilekce-imzali.udf", "rapor.pdf" gives "rapor.pdf.imz".
+    static QString onerilenAd(const QString &ad, bool udf);
+
 private:
+    void yaz(const QString &satir) const;
+
     KartGunlugu m_gunluk;
     Saat m_saat;
     PinDurumu *m_durum;

@@ -1,5 +1,6 @@
 // The PIN rules of the signing flow against scripted cards. Each case keeps
 // its own refused-PIN state; one checks the program's own.
+#include "altyapi/zip_arsivi.h"
 #include "kart/imza_akisi.h"
 #include "kart/pin_kaydi.h"
 #include "kart_test_yardim.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -206,4 +208,52 @@ TEST(PinKaydi, YazOkuSil)
         EXPECT_FALSE(PinKaydi::oku()) << bozuk.constData();
     }
     qunsetenv("APPDATA");
+}
+
+// What cannot be signed is refused while reading, before the PIN: nothing
+// reaches the card, the PIN-result callback hears nothing, the PIN is wiped.
+TEST(ImzaAkisi, OkunamayanDosyaPindenOnceReddedilir)
+{
+    const QByteArray udf = veri(u"udf/basit.udf"_s);
+    QList<ZipGirdisi> girdiler = ZipArsivi::oku(udf);
+    girdiler.append({u"eski/Content.xml"_s, QByteArray("<template/>")});
+    const QByteArray belirsiz = ZipArsivi::yaz(girdiler);
+    const struct {
+        const char *ad;
+        QByteArray veri;
+        QString hata;
+    } durumlar[] = {
+        {"icinde-xml-yok.udf", veri(u"udf/icinde-xml-yok.zip"_s),
+         u"icinde-xml-yok.udf: UDF içinde content.xml yok"_s},
+        {"metin.udf", QByteArray("UDF değil, düz metin"), u"metin.udf: dosya UDF değil"_s},
+        {"bos.udf", QByteArray(), u"bos.udf: dosya UDF değil"_s},
+        {"iki.udf", belirsiz,
+         u"iki.udf: belgede imzalanacak metinle karışabilecek başka girdiler var "
+         u"(eski/Content.xml); imzası geçerli sayılmazdı."_s},
+    };
+    for (const auto &d : durumlar) {
+        const QString ad = QString::fromUtf8(d.ad);
+        for (const bool coklu : {false, true}) {
+            Duzenek z(Duzenek::kart("63C3", "9000"));
+            PinBaytlari pin = z.hazir.kart->duzen().pinKodla(u"123456");
+            QList<quint16> sonuclar;
+            const auto sonuc = [&sonuclar](const PinSonucu &s) { sonuclar.append(s.sw); };
+            std::optional<QString> hata;
+            if (coklu) {
+                // A good file before it does not make it through either.
+                hata =
+                    bitir(z.akis.cokluImzala(
+                              z.hazir, {{udf, u"iyi.udf"_s, true}, {d.veri, ad, true}}, pin, sonuc))
+                        .hata;
+            } else {
+                hata = bitir(z.akis.imzala(z.hazir, d.veri, ad, pin, sonuc, true)).hata;
+            }
+            EXPECT_EQ(hata, d.hata) << d.ad;
+            EXPECT_TRUE(z.kanal->komutlar.isEmpty()) << d.ad;
+            EXPECT_TRUE(sonuclar.isEmpty());
+            EXPECT_TRUE(pin.isEmpty());
+            EXPECT_TRUE(std::all_of(pin.data(), pin.data() + PinBaytlari::kapasite,
+                                    [](char c) { return c == 0; }));
+        }
+    }
 }

@@ -1,5 +1,9 @@
 #include "openssl_yardim.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <openssl/bn.h>
 #include <openssl/cms.h>
 #include <openssl/core_names.h>
@@ -232,6 +236,40 @@ bool cmsDogrula(const QByteArray &cmsDer, const std::optional<QByteArray> &iceri
     }
     ERR_clear_error();
     return tamam;
+}
+
+std::optional<QByteArray> opensslCmsKomutu(const QByteArray &cms,
+                                           const std::optional<QByteArray> &ayrik, QString *hata)
+{
+    QTemporaryDir dizin;
+    const auto yaz = [&dizin](const char *ad, const QByteArray &b) {
+        QFile f(dizin.filePath(QString::fromLatin1(ad)));
+        return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
+    };
+    QStringList argumanlar{QStringLiteral("cms"),     QStringLiteral("-verify"),
+                           QStringLiteral("-binary"), QStringLiteral("-noverify"),
+                           QStringLiteral("-inform"), QStringLiteral("DER"),
+                           QStringLiteral("-in"),     dizin.filePath(QStringLiteral("imza")),
+                           QStringLiteral("-out"),    dizin.filePath(QStringLiteral("cikti"))};
+    if (!yaz("imza", cms) || (ayrik && !yaz("icerik", *ayrik))) {
+        if (hata)
+            *hata = QStringLiteral("geçici dosya yazılamadı");
+        return std::nullopt;
+    }
+    if (ayrik)
+        argumanlar << QStringLiteral("-content") << dizin.filePath(QStringLiteral("icerik"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), argumanlar);
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0) {
+        if (hata)
+            *hata = QString::fromUtf8(openssl.readAllStandardError()) + openssl.errorString();
+        return std::nullopt;
+    }
+    QFile cikti(dizin.filePath(QStringLiteral("cikti")));
+    if (!cikti.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return cikti.readAll();
 }
 
 QList<int> imzaliOznitelikler(const QByteArray &cmsDer)

@@ -58,6 +58,12 @@ QByteArray cmsImzala(const Anahtar &anahtar, const QByteArray &sertifikaDer,
 // failure `hata` gets OpenSSL's reason.
 bool cmsDogrula(const QByteArray &cms, const std::optional<QByteArray> &icerik,
                 QString *hata = nullptr);
+// `openssl cms -verify -binary -noverify` run as the program itself: the
+// content it verified and wrote out (the embedded one, or `ayrik` for a
+// detached signature), or absent with OpenSSL's words in `hata`.
+std::optional<QByteArray> opensslCmsKomutu(const QByteArray &cms,
+                                           const std::optional<QByteArray> &ayrik = {},
+                                           QString *hata = nullptr);
 // The NIDs of the first signer's signed attributes, as OpenSSL reads them.
 QList<int> imzaliOznitelikler(const QByteArray &cms);
 
