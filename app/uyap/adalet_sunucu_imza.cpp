@@ -14,11 +14,6 @@ namespace mirvane {
 
 namespace {
 
-std::string s(const QString &metin)
-{
-    return metin.toStdString();
-}
-
 std::string b64(const QByteArray &baytlar)
 {
     return baytlar.toBase64().toStdString();
