@@ -55,6 +55,7 @@ private:
     void yenile();
     void yerlesimiAyarla();
     void simgeleriYenile();
+    void uyapPenceresiniAc();
     void cekmeceyiKapat();
 
     AnaEkranDurum *m_durum;
@@ -67,6 +68,7 @@ private:
     QToolButton *m_ac;
     QToolButton *m_pdf;
     QToolButton *m_udf;
+    QToolButton *m_uyap;
     BelgeListesi *m_liste;
     QWidget *m_ayrac;
     QStackedWidget *m_icerik;

@@ -2,6 +2,7 @@
 
 #include "ana_ekran.h"
 #include "uygulama.h"
+#include "uyap/uyap_hizmeti.h"
 
 #include <QWidget>
 
@@ -42,7 +43,11 @@ BaslangicIstegi baslangicIstegi(const QStringList &argumanlar)
 bool main(const QStringList &argumanlar)
 {
     baslangicListesi() = argumanlar;
-    return MirvaneUygulamasi::kur() != nullptr;
+    const bool kuruldu = MirvaneUygulamasi::kur() != nullptr;
+    // Not awaited: the UYAP service starts, when uyap.json asks, while the window draws.
+    if (kuruldu)
+        UyapHizmeti::acilistaBaslat();
+    return kuruldu;
 }
 
 void sonrakiBaslangic(const QStringList &argumanlar)
