@@ -7,6 +7,7 @@
 #include "ileti_cubugu.h"
 #include "karsilama.h"
 #include "main.h"
+#include "uyap_penceresi.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -100,6 +101,8 @@ QWidget *AnaEkran::ustCubuguKur()
                            u"login"_s);
     m_pdf = cubukDugmesi(u"pdfKaydet"_s, u"PDF olarak kaydet"_s, u"picture_as_pdf"_s);
     m_udf = cubukDugmesi(u"udfKaydet"_s, u"UDF olarak kaydet"_s, u"save"_s);
+    m_uyap = cubukDugmesi(u"uyapHizmeti"_s, u"UYAP e-imza hizmeti (Adalet E-İmza uyumlu)"_s, u"gavel"_s);
+    m_uyap->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     auto *yerlesim = new QHBoxLayout(cubuk);
     yerlesim->setContentsMargins(8, 6, 8, 6);
@@ -109,6 +112,7 @@ QWidget *AnaEkran::ustCubuguKur()
     yerlesim->addSpacing(6);
     yerlesim->addWidget(m_baslik, 1);
     // Login, UYAP service and signing entries go before the save entries.
+    yerlesim->addWidget(m_uyap);
     for (QToolButton *d :
          {m_geriAl, m_yinele, m_yeni, m_ac, m_imzala, m_tumunuImzala, m_pdf, m_udf})
         yerlesim->addWidget(d);
@@ -171,6 +175,7 @@ void AnaEkran::komutlariBagla()
     connect(m_yeni, &QToolButton::clicked, this, [d] { d->yeni(); });
     connect(m_ac, &QToolButton::clicked, this, [d] { d->ac(); });
     connect(m_giris, &QToolButton::clicked, this, [this] { eimzaGirisi(true); });
+    connect(m_uyap, &QToolButton::clicked, this, &AnaEkran::uyapPenceresiniAc);
     connect(m_pdf, &QToolButton::clicked, this, [d] { d->pdfKaydet(); });
     connect(m_udf, &QToolButton::clicked, this, [d] { d->kaydet(); });
     connect(m_imzala, &QToolButton::clicked, this, [d] { d->imzala(); });
@@ -250,8 +255,14 @@ QToolButton *AnaEkran::cubukDugmesi(const QString &ad, const QString &metin,
     return d;
 }
 
+void AnaEkran::uyapPenceresiniAc()
+{
+    uyapHizmetiPenceresi(this, [this](const QString &metin) { m_ileti->goster(metin); });
+}
+
 void AnaEkran::simgeleriYenile()
 {
+    m_uyap->setIcon(simge(u"gavel"_s, palette().color(QPalette::WindowText)));
     const QColor renk = palette().color(QPalette::WindowText);
     for (QToolButton *d : {m_menu, m_geri, m_geriAl, m_yinele, m_yeni, m_ac, m_imzala,
                            m_tumunuImzala, m_pdf, m_udf}) {
@@ -276,6 +287,8 @@ void AnaEkran::baslangiciPlanla(const QStringList &argumanlar)
             eimzaGirisi(false);
         // The login and UYAP service screens that istek.ekran names are opened
         // by their own entries once they exist; other values do nothing.
+        if (istek.ekran == u"uyap")
+            uyapPenceresiniAc();
     });
 }
 

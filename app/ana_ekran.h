@@ -57,6 +57,7 @@ private:
     void yenile();
     void yerlesimiAyarla();
     void simgeleriYenile();
+    void uyapPenceresiniAc();
     void cekmeceyiKapat();
 
     AnaEkranDurum *m_durum;
@@ -72,6 +73,7 @@ private:
     QToolButton *m_giris;
     QToolButton *m_pdf;
     QToolButton *m_udf;
+    QToolButton *m_uyap;
     BelgeListesi *m_liste;
     QWidget *m_ayrac;
     QStackedWidget *m_icerik;

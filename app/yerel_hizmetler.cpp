@@ -2,6 +2,7 @@
 
 #include "ekran/giris_secim_penceresi.h"
 #include "ekran/kart_imza_io.h"
+#include "uyap/uyap_hizmeti.h"
 #include "uygulama.h"
 #include "yerel/yerel_sunucu.h"
 
@@ -30,21 +31,14 @@ QCoro::Task<std::optional<YerelSonuc>> koprudenImzala(QByteArray udf, QString ad
     co_return YerelSonuc{imzali->veri, imzali->dosyaAdi, imzali->imzaci};
 }
 
-QCoro::Task<> baslatmaSirasi()
-{
-    try {
-        co_await WebKoprusu::baslat();
-    } catch (...) {
-        // Only this sequence ends; the program goes on.
-    }
-}
-
 } // namespace
 
 void yerelHizmetleriBaslat()
 {
-    WebKoprusu::kancalariKur({koprudenImzala, [] { return acikKartPenceresi(); }, {}});
-    baslatmaSirasi();
+    WebKoprusu::kancalariKur({koprudenImzala, [] { return acikKartPenceresi(); },
+                              [](const QString &satir) { UyapHizmeti::gunlukYaz(satir); }});
+    // The bridge first; the UYAP service after it, when uyap.json asks.
+    UyapHizmeti::acilistaBaslat([]() -> QCoro::Task<> { return WebKoprusu::baslat(); });
 }
 
 } // namespace mirvane

@@ -16,5 +16,7 @@ int yazKomutu(const QStringList &argumanlar);
 int pdfKomutu(const QStringList &argumanlar);
 // One line per reader; 1 when a card could not be read or there is no reader.
 int kartKomutu(const QStringList &argumanlar);
+// 0 only when every file was signed and its output written.
+int imzalaKomutu(const QStringList &argumanlar);
 
 } // namespace mirvane::arac

@@ -48,6 +48,16 @@ constexpr AltKomut altKomutlar[] = {
      "                  PIN hakkı; her okuyucu için bir JSON satırı. --gunluk kart günlüğünü\n"
      "                  standart hataya yazar.",
      mirvane::arac::kartKomutu},
+    {"imzala",
+     "imzala DOSYA… [--klasor KLASÖR] [--pin-yenilendi] [--gunluk]\n"
+     "                  Dosyaları karttaki e-imzayla, hepsini tek PIN ile imzalar: UDF\n"
+     "                  belgesi \"ad-imzali.udf\" olur (önceki imzalar korunur), diğer\n"
+     "                  dosyalar içeriği gömülü \"ad.imz\" olarak yanına ya da KLASÖR'e\n"
+     "                  yazılır. PIN terminalden gösterilmeden okunur; girdi terminal\n"
+     "                  değilse ilk satırıdır. Kart son PIN'i reddettiyse PIN'i\n"
+     "                  sağlayıcınızın programıyla denetleyip bir kez --pin-yenilendi\n"
+     "                  ile çalıştırın.",
+     mirvane::arac::imzalaKomutu},
 };
 
 // Fonts need QGuiApplication, but the tool draws nothing: it always runs on

@@ -3,8 +3,14 @@
 //   KartApduTuru: one APDU round trip (SELECT MF) through a session.
 //   KartImzaBulGecAlgoritma: a whole signing-command search on a card that
 //   signs only after an MSE found late in the algorithm-reference scan.
+//   ImzaAkisiUdf/N: signing end to end as a user does, the PIN given: open
+//   the card, prepare it, the PIN rules, N files of a 1 MB UDF with one
+//   VERIFY, close; on the AKİS card (RSA, fixed layout) and the IDPrime card
+//   (EC, found by its directory).
 #include "imza/der.h"
+#include "kart/imza_akisi.h"
 #include "kart/kart.h"
+#include "ornek_udf.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -166,6 +172,68 @@ void KartImzaBulGecAlgoritma(benchmark::State &durum)
     QCoro::waitFor(kanal->kapat());
 }
 
+// About 1 MB on disk: the text compresses well, so a picture takes most of it.
+QByteArray megabaytlikUdf()
+{
+    QByteArray udf = bench::ornekUdf({.paragraf = 2500, .gorselSayisi = 0});
+    QByteArray dolgu(1024 * 1024 - udf.size(), Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &c : dolgu) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    QList<ZipGirdisi> girdiler = ZipArsivi::oku(udf);
+    girdiler.append({u"resimler/ek.bin"_s, dolgu});
+    return ZipArsivi::yaz(girdiler);
+}
+
+QCoro::Task<int> uctanUca(QList<ImzaBelgesi> belgeler)
+{
+    AcikKart a = co_await KartErisim::ac(okuyucu);
+    auto acik = std::make_shared<AcikKart>(std::move(a));
+    ImzaAkisi akis({});
+    const KartHazir hazir = co_await akis.hazirla(acik, acik->atr());
+    const std::optional<QString> engel = co_await akis.pinOncesiEngel(hazir);
+    if (engel)
+        throw KartHatasi(*engel);
+    PinBaytlari pin = hazir.kart->duzen().pinKodla(u"123456");
+    const QList<ImzaSonucu> sonuclar = co_await akis.cokluImzala(hazir, belgeler, pin, {});
+    co_await acik->kapat();
+    co_return int(sonuclar.size());
+}
+
+void ImzaAkisiUdf(benchmark::State &durum, const char *profil)
+{
+    SanalKart sanal(QString::fromLatin1(profil));
+    if (!sanal.hazir()) {
+        durum.SkipWithError("sanal kart açılamadı (pcscd çalışıyor mu?)");
+        return;
+    }
+    const QByteArray udf = megabaytlikUdf();
+    QList<ImzaBelgesi> belgeler;
+    for (int i = 0; i < durum.range(0); ++i)
+        belgeler.append({udf, u"dilekce%1.udf"_s.arg(i), true});
+    for (auto _ : durum) {
+        if (bitir(uctanUca(belgeler)).value_or(0) != belgeler.size()) {
+            durum.SkipWithError("imzalanamadı");
+            break;
+        }
+    }
+    durum.counters["udf_bayt"] = double(udf.size());
+}
+
+BENCHMARK_CAPTURE(ImzaAkisiUdf, akis252, "akis252")
+    ->Arg(1)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(ImzaAkisiUdf, idprime940, "idprime940-ec")
+    ->Arg(1)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(KartApduTuru)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(KartImzaBulGecAlgoritma)->Unit(benchmark::kMillisecond)->Iterations(5);
 

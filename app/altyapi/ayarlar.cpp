@@ -27,6 +27,7 @@ constexpr AyarTanimi ayarTablosu[] = {
     {Ayar::pttKepSunucusu, "pttKepSunucusu", "MIRVANE_PTT_KEP_SUNUCUSU", "webmail.hs01.kep.tr"},
     {Ayar::ureticiSitesi, "ureticiSitesi", "MIRVANE_URETICI_SITESI", "mirvane.com.tr"},
     {Ayar::politikaSunucusu, "politikaSunucusu", "MIRVANE_POLITIKA_SUNUCUSU", "www.eimza.gov.tr"},
+    {Ayar::adaletImzaSunucusu, "adaletImzaSunucusu", "MIRVANE_ADALET_IMZA_SUNUCUSU", "eimza.adalet.gov.tr"},
 };
 
 const AyarTanimi &tanim(Ayar anahtar)

@@ -14,6 +14,7 @@ enum class Ayar {
     pttKepSunucusu,   // PTT KEP web mail host
     ureticiSitesi,    // the maker's web site: a host name, or a full base URL
     politikaSunucusu, // host of the e-signature policy document's address
+    adaletImzaSunucusu, // the ministry's e-signature API server (login content, time)
 };
 
 // APPDATA, else USERPROFILE, else the XDG config home, else "."; then "Mirvane".

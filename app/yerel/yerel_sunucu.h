@@ -32,7 +32,7 @@ struct KopruKancalari {
     std::function<QCoro::Task<std::optional<YerelSonuc>>(QByteArray udf, QString ad)> imzala;
     // How many card signing windows are open (they hold the card).
     std::function<int()> acikKartPenceresi;
-    // One line for the service log; the time is added by the bridge.
+    // One line for the service log, which puts the time before it.
     std::function<void(const QString &)> gunlukYaz;
 };
 
@@ -99,7 +99,7 @@ public:
     static const KopruKancalari &kancalar();
     // The clock of the cache (tests move it).
     static std::function<QDateTime()> saat;
-    // The log line with its time, into the service log.
+    // A line for the service log.
     static void gunlukYaz(const QString &metin);
 
 signals:

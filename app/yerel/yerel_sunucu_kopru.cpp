@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
-#include <QTime>
 
 using namespace Qt::StringLiterals;
 
@@ -118,7 +117,7 @@ const KopruKancalari &WebKoprusu::kancalar()
 void WebKoprusu::gunlukYaz(const QString &metin)
 {
     if (const auto &f = kopru().kancalar.gunlukYaz)
-        f(QTime::currentTime().toString(u"HH:mm:ss"_s) + u' ' + metin);
+        f(metin);
 }
 
 QCoro::Task<> WebKoprusu::baslat(quint16 port)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,17 @@ struct AracSonucu {
     QString cikti;
 };
 
-inline AracSonucu calistir(const QStringList &argumanlar)
+// `girdi` goes to standard input (closed after it); `ortam` replaces the
+// environment when given.
+inline AracSonucu calistir(const QStringList &argumanlar, const QByteArray &girdi = {},
+                           const std::optional<QProcessEnvironment> &ortam = std::nullopt)
 {
     QProcess surec;
+    if (ortam)
+        surec.setProcessEnvironment(*ortam);
     surec.start(QStringLiteral(MIRVANE_ARAC), argumanlar);
+    surec.write(girdi);
+    surec.closeWriteChannel();
     EXPECT_TRUE(surec.waitForFinished(60000));
     AracSonucu sonuc;
     sonuc.kod = surec.exitCode();

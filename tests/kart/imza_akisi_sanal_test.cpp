@@ -124,6 +124,23 @@ protected:
         }
     }
 
+    // Where the first command that begins with `onek` falls (from 1) among
+    // the card's commands when a PDF is signed, learnt from a run that goes
+    // through.
+    int sira(const QString &onek)
+    {
+        hazirla(u"akis252"_s);
+        const int once = int(sanal->komutlar().size());
+        EXPECT_TRUE(imzala(pdf, u"rapor.pdf"_s, false).deger);
+        const QStringList komutlar = sanal->komutlar();
+        for (int i = once; i < komutlar.size(); ++i) {
+            if (komutlar[i].startsWith(onek))
+                return i + 1;
+        }
+        ADD_FAILURE() << "no command " << onek.toStdString();
+        return 0;
+    }
+
     QStringList gunluk;
     PinDurumu durum;
     ImzaAkisi akis{[this](const QString &s) { gunluk.append(s); }, {}, &durum};
@@ -231,19 +248,7 @@ TEST_F(ImzaAkisiSanal, YanlisPinBirKezDenenir)
 
 TEST_F(ImzaAkisiSanal, VerifySirasindaKartCikarilir)
 {
-    // Where VERIFY falls among the card's commands, from a run that goes through.
-    hazirla(u"akis252"_s);
-    const int once = int(sanal->komutlar().size());
-    ASSERT_TRUE(imzala(pdf, u"rapor.pdf"_s, false).deger);
-    const QStringList komutlar = sanal->komutlar();
-    int sira = -1;
-    for (int i = once; i < komutlar.size() && sira < 0; ++i) {
-        if (komutlar[i].startsWith(u"0020008106"_s))
-            sira = i + 1;
-    }
-    ASSERT_GT(sira, 0);
-
-    hazirla(u"akis252"_s, {u"--cikar"_s, QString::number(sira)});
+    hazirla(u"akis252"_s, {u"--cikar"_s, QString::number(sira(u"0020008106"_s))});
     sonuclar.clear();
     const auto r = imzala(pdf, u"rapor.pdf"_s, false);
     ASSERT_TRUE(r.hata);
@@ -253,4 +258,18 @@ TEST_F(ImzaAkisiSanal, VerifySirasindaKartCikarilir)
     EXPECT_TRUE(sonuclar.isEmpty());
     EXPECT_TRUE(durum.basarisiz());
     acik.reset(); // the card has gone with its session
+}
+
+// A card that resets itself before the first signing command forgets the
+// PIN: the search sends it once more, unheard by the PIN-result callback.
+TEST_F(ImzaAkisiSanal, SifirlananKartaPinBirKezDahaGider)
+{
+    hazirla(u"akis252"_s, {u"--sifirla"_s, QString::number(sira(u"002A"_s))});
+    sonuclar.clear();
+    const auto r = imzala(pdf, u"rapor.pdf"_s, false);
+    ASSERT_TRUE(r.deger) << r.hata->toStdString();
+    kabulEdilir(*r.deger, pdf, false);
+    EXPECT_EQ(sonuclar, QList<quint16>{0x9000});
+    EXPECT_EQ(dogrulamalar(), 2);
+    EXPECT_FALSE(durum.basarisiz());
 }

@@ -284,10 +284,7 @@ TEST_F(Kopru, DosyaAdiTemizlenir)
     }
     EXPECT_EQ(YerelSunucu::adTemizle(u"😀"_s.repeated(60) + u"x"_s).size(), 119);
     ASSERT_EQ(k.gunluk.size(), 6);
-    EXPECT_TRUE(
-        k.gunluk[0].endsWith(u" mirvane.com.tr editöründen imza isteği: .._.._x_y.udf (10 bayt)"_s))
-        << k.gunluk[0].toStdString();
-    EXPECT_EQ(k.gunluk[0].indexOf(u' '), 8); // HH:MM:SS first
+    EXPECT_EQ(k.gunluk[0], u"mirvane.com.tr editöründen imza isteği: .._.._x_y.udf (10 bayt)"_s);
 }
 
 TEST_F(Kopru, BirSeferdeBirImza)
