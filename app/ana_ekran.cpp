@@ -7,6 +7,7 @@
 #include "ileti_cubugu.h"
 #include "karsilama.h"
 #include "main.h"
+#include "uyap_penceresi.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,8 +97,12 @@ QWidget *AnaEkran::ustCubuguKur()
     m_imzala = cubukDugmesi(u"imzala"_s, u"e-İmza ile imzala"_s, u"draw"_s);
     m_tumunuImzala =
         cubukDugmesi(u"tumunuImzala"_s, u"Tümünü imzala (tek PIN)"_s, u"contract_edit"_s);
+    m_giris = cubukDugmesi(u"eimzaGiris"_s, u"e-İmza ile giriş (e-Devlet, e-Tebligat, PTT KEP)"_s,
+                           u"login"_s);
     m_pdf = cubukDugmesi(u"pdfKaydet"_s, u"PDF olarak kaydet"_s, u"picture_as_pdf"_s);
     m_udf = cubukDugmesi(u"udfKaydet"_s, u"UDF olarak kaydet"_s, u"save"_s);
+    m_uyap = cubukDugmesi(u"uyapHizmeti"_s, u"UYAP e-imza hizmeti (Adalet E-İmza uyumlu)"_s, u"gavel"_s);
+    m_uyap->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     auto *yerlesim = new QHBoxLayout(cubuk);
     yerlesim->setContentsMargins(8, 6, 8, 6);
@@ -107,9 +112,11 @@ QWidget *AnaEkran::ustCubuguKur()
     yerlesim->addSpacing(6);
     yerlesim->addWidget(m_baslik, 1);
     // Login, UYAP service and signing entries go before the save entries.
+    yerlesim->addWidget(m_uyap);
     for (QToolButton *d :
          {m_geriAl, m_yinele, m_yeni, m_ac, m_imzala, m_tumunuImzala, m_pdf, m_udf})
         yerlesim->addWidget(d);
+    yerlesim->insertWidget(yerlesim->indexOf(m_ac) + 1, m_giris);
     return cubuk;
 }
 
@@ -167,6 +174,8 @@ void AnaEkran::komutlariBagla()
     connect(m_yinele, &QToolButton::clicked, d, &AnaEkranDurum::yinele);
     connect(m_yeni, &QToolButton::clicked, this, [d] { d->yeni(); });
     connect(m_ac, &QToolButton::clicked, this, [d] { d->ac(); });
+    connect(m_giris, &QToolButton::clicked, this, [this] { eimzaGirisi(true); });
+    connect(m_uyap, &QToolButton::clicked, this, &AnaEkran::uyapPenceresiniAc);
     connect(m_pdf, &QToolButton::clicked, this, [d] { d->pdfKaydet(); });
     connect(m_udf, &QToolButton::clicked, this, [d] { d->kaydet(); });
     connect(m_imzala, &QToolButton::clicked, this, [d] { d->imzala(); });
@@ -248,8 +257,14 @@ QToolButton *AnaEkran::cubukDugmesi(const QString &ad, const QString &metin,
     return d;
 }
 
+void AnaEkran::uyapPenceresiniAc()
+{
+    uyapHizmetiPenceresi(this, [this](const QString &metin) { m_ileti->goster(metin); });
+}
+
 void AnaEkran::simgeleriYenile()
 {
+    m_uyap->setIcon(simge(u"gavel"_s, palette().color(QPalette::WindowText)));
     const QColor renk = palette().color(QPalette::WindowText);
     for (QToolButton *d : {m_menu, m_geri, m_geriAl, m_yinele, m_yeni, m_ac, m_imzala,
                            m_tumunuImzala, m_pdf, m_udf}) {
@@ -258,6 +273,7 @@ void AnaEkran::simgeleriYenile()
             d->setIcon(simge(ad, renk));
     }
     m_paragraf->setIcon(simge(u"add"_s, palette().color(QPalette::HighlightedText)));
+    m_giris->setIcon(simge(m_giris->property("simge").toString(), renk));
 }
 
 void AnaEkran::baslangiciPlanla(const QStringList &argumanlar)
@@ -269,8 +285,12 @@ void AnaEkran::baslangiciPlanla(const QStringList &argumanlar)
             m_durum->dosyaYolundanAc(istek.dosyalar.first());
         else if (!istek.dosyalar.isEmpty())
             m_durum->yollardanAc(istek.dosyalar);
+        if (istek.ekran == u"giris")
+            eimzaGirisi(false);
         // The login and UYAP service screens that istek.ekran names are opened
         // by their own entries once they exist; other values do nothing.
+        if (istek.ekran == u"uyap")
+            uyapPenceresiniAc();
     });
 }
 
@@ -330,6 +350,13 @@ void AnaEkran::yerlesimiAyarla()
     m_liste->setVisible(listeVar && genis);
     m_ayrac->setVisible(listeVar && genis);
     m_menu->setVisible(listeVar && !genis);
+    // The login entry's long label only where the bar has room for it (its
+    // tooltip always says it); the label never holds the window wide.
+    m_giris->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_giris->setMinimumWidth(m_giris->sizeHint().width());
+    const int girisMetni = m_giris->fontMetrics().horizontalAdvance(m_giris->text()) + 8;
+    if (m_giris->parentWidget()->minimumSizeHint().width() + girisMetni <= width())
+        m_giris->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     if (!listeVar || genis)
         cekmeceyiKapat();
 

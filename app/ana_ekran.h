@@ -33,6 +33,8 @@ public:
     // The start files and screen of the command line, after the first frame.
     void baslangiciPlanla(const QStringList &argumanlar);
     void cekmeceyiAc();
+    // The e-signature login; its success message is shown when asked.
+    QCoro::Task<> eimzaGirisi(bool iletiGoster);
 
 protected:
     void resizeEvent(QResizeEvent *olay) override;
@@ -55,6 +57,7 @@ private:
     void yenile();
     void yerlesimiAyarla();
     void simgeleriYenile();
+    void uyapPenceresiniAc();
     void cekmeceyiKapat();
 
     AnaEkranDurum *m_durum;
@@ -67,8 +70,10 @@ private:
     QToolButton *m_ac;
     QToolButton *m_imzala;
     QToolButton *m_tumunuImzala;
+    QToolButton *m_giris;
     QToolButton *m_pdf;
     QToolButton *m_udf;
+    QToolButton *m_uyap;
     BelgeListesi *m_liste;
     QWidget *m_ayrac;
     QStackedWidget *m_icerik;

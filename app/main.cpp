@@ -2,6 +2,7 @@
 
 #include "ana_ekran.h"
 #include "uygulama.h"
+#include "yerel_hizmetler.h"
 
 #include <QWidget>
 
@@ -42,7 +43,10 @@ BaslangicIstegi baslangicIstegi(const QStringList &argumanlar)
 bool main(const QStringList &argumanlar)
 {
     baslangicListesi() = argumanlar;
-    return MirvaneUygulamasi::kur() != nullptr;
+    if (!MirvaneUygulamasi::kur())
+        return false;
+    yerelHizmetleriBaslat();
+    return true;
 }
 
 void sonrakiBaslangic(const QStringList &argumanlar)

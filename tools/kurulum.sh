@@ -12,6 +12,7 @@ derleme_paketleri=(
     libpcsclite-dev libheif-dev fonts-liberation2
     pcscd vsmartcard-vpcd
     libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
+    chromium libnss3-tools
     librsvg2-bin dpkg-dev desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
 )
 

@@ -21,8 +21,13 @@ struct AyarTanimi {
 
 // One line per setting.
 constexpr AyarTanimi ayarTablosu[] = {
+    {Ayar::edevletPortali, "edevletPortali", "MIRVANE_EDEVLET_PORTALI", "www.turkiye.gov.tr"},
+    {Ayar::edevletGirisi, "edevletGirisi", "MIRVANE_EDEVLET_GIRISI", "giris.turkiye.gov.tr"},
+    {Ayar::uetsSunucusu, "uetsSunucusu", "MIRVANE_UETS_SUNUCUSU", "uets.ptt.gov.tr"},
+    {Ayar::pttKepSunucusu, "pttKepSunucusu", "MIRVANE_PTT_KEP_SUNUCUSU", "webmail.hs01.kep.tr"},
     {Ayar::ureticiSitesi, "ureticiSitesi", "MIRVANE_URETICI_SITESI", "mirvane.com.tr"},
     {Ayar::politikaSunucusu, "politikaSunucusu", "MIRVANE_POLITIKA_SUNUCUSU", "www.eimza.gov.tr"},
+    {Ayar::adaletImzaSunucusu, "adaletImzaSunucusu", "MIRVANE_ADALET_IMZA_SUNUCUSU", "eimza.adalet.gov.tr"},
 };
 
 const AyarTanimi &tanim(Ayar anahtar)
