@@ -94,6 +94,9 @@ QWidget *AnaEkran::ustCubuguKur()
     m_yinele->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_yeni = cubukDugmesi(u"yeniBelge"_s, u"Yeni belge"_s, u"note_add"_s);
     m_ac = cubukDugmesi(u"dosyaAc"_s, u"Dosya aç"_s, u"folder_open"_s);
+    m_imzala = cubukDugmesi(u"imzala"_s, u"e-İmza ile imzala"_s, u"draw"_s);
+    m_tumunuImzala =
+        cubukDugmesi(u"tumunuImzala"_s, u"Tümünü imzala (tek PIN)"_s, u"contract_edit"_s);
     m_pdf = cubukDugmesi(u"pdfKaydet"_s, u"PDF olarak kaydet"_s, u"picture_as_pdf"_s);
     m_udf = cubukDugmesi(u"udfKaydet"_s, u"UDF olarak kaydet"_s, u"save"_s);
     m_uyap = cubukDugmesi(u"uyapHizmeti"_s, u"UYAP e-imza hizmeti (Adalet E-İmza uyumlu)"_s, u"gavel"_s);
@@ -108,7 +111,8 @@ QWidget *AnaEkran::ustCubuguKur()
     yerlesim->addWidget(m_baslik, 1);
     // Login, UYAP service and signing entries go before the save entries.
     yerlesim->addWidget(m_uyap);
-    for (QToolButton *d : {m_geriAl, m_yinele, m_yeni, m_ac, m_pdf, m_udf})
+    for (QToolButton *d :
+         {m_geriAl, m_yinele, m_yeni, m_ac, m_imzala, m_tumunuImzala, m_pdf, m_udf})
         yerlesim->addWidget(d);
     return cubuk;
 }
@@ -170,6 +174,8 @@ void AnaEkran::komutlariBagla()
     connect(m_uyap, &QToolButton::clicked, this, &AnaEkran::uyapPenceresiniAc);
     connect(m_pdf, &QToolButton::clicked, this, [d] { d->pdfKaydet(); });
     connect(m_udf, &QToolButton::clicked, this, [d] { d->kaydet(); });
+    connect(m_imzala, &QToolButton::clicked, this, [d] { d->imzala(); });
+    connect(m_tumunuImzala, &QToolButton::clicked, this, [d] { d->tumunuImzala(); });
     connect(m_paragraf, &QPushButton::clicked, d, &AnaEkranDurum::paragrafEkle);
     connect(m_karsilama, &Karsilama::acIstendi, this, [d] { d->ac(); });
     connect(m_karsilama, &Karsilama::yeniIstendi, this, [d] { d->yeni(); });
@@ -254,7 +260,8 @@ void AnaEkran::simgeleriYenile()
 {
     m_uyap->setIcon(simge(u"gavel"_s, palette().color(QPalette::WindowText)));
     const QColor renk = palette().color(QPalette::WindowText);
-    for (QToolButton *d : {m_menu, m_geri, m_geriAl, m_yinele, m_yeni, m_ac, m_pdf, m_udf}) {
+    for (QToolButton *d : {m_menu, m_geri, m_geriAl, m_yinele, m_yeni, m_ac, m_imzala,
+                           m_tumunuImzala, m_pdf, m_udf}) {
         const QString ad = d->property("simge").toString();
         if (!ad.isEmpty())
             d->setIcon(simge(ad, renk));
@@ -289,6 +296,8 @@ void AnaEkran::yenile()
                        static_cast<QWidget *>(m_pdf), static_cast<QWidget *>(m_udf)})
         w->setVisible(belgeVar);
     m_geriAl->setEnabled(d.geriAlinabilir());
+    m_imzala->setVisible(d.imzalanabilir());
+    m_tumunuImzala->setVisible(d.tumuImzalanabilir());
     m_yinele->setEnabled(d.yinelenebilir());
 
     switch (gorunum) {

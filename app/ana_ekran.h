@@ -66,6 +66,8 @@ private:
     QToolButton *m_yinele;
     QToolButton *m_yeni;
     QToolButton *m_ac;
+    QToolButton *m_imzala;
+    QToolButton *m_tumunuImzala;
     QToolButton *m_pdf;
     QToolButton *m_udf;
     QToolButton *m_uyap;

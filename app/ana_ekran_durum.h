@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace mirvane {
 
 // One entry of the open-file list.
@@ -89,6 +91,12 @@ public:
     QCoro::Task<> kaydet();
     QCoro::Task<> pdfKaydet();
 
+    // Signing with the card: the shown file, or every unsigned entry with one PIN.
+    bool imzalanabilir() const;
+    bool tumuImzalanabilir() const;
+    QCoro::Task<> imzala();
+    QCoro::Task<> tumunuImzala();
+
 Q_SIGNALS:
     void yenilendi();
     void iletiIstendi(const QString &metin);
@@ -103,6 +111,8 @@ private:
     // neither has a path; -1 when none.
     int eslesenGirdi(const QString &ad, bool imzali, const QString &yol) const;
     int girdiSirasi(const DuzenlenenBelge *belge) const;
+    // The window the signing dialogs open over.
+    QWidget *pencereBaglami() const;
     // The shown document belongs to no entry: a new or converted one, lost
     // when the view moves on.
     bool gosterilenSahipsiz() const;

@@ -1,8 +1,9 @@
 #include "main.h"
 
 #include "ana_ekran.h"
-#include "uygulama.h"
+#include "ekran/pin_penceresi.h"
 #include "uyap/uyap_hizmeti.h"
+#include "uygulama.h"
 
 #include <QWidget>
 
@@ -15,6 +16,18 @@ QStringList &baslangicListesi()
 {
     static QStringList liste;
     return liste;
+}
+
+// The UYAP service asks for PINs in the PIN window over the main window;
+// without a window there is nobody to ask.
+QCoro::Task<std::optional<PinBaytlari>> uyapPinPenceresi(AdaletIstek istek, KartHazir hazir)
+{
+    QWidget *ust = anaPencere();
+    if (!ust)
+        co_return std::nullopt;
+    std::optional<PinBaytlari> pin =
+        co_await PinPenceresi::sor(ust, std::move(istek), std::move(hazir));
+    co_return pin;
 }
 
 } // namespace
@@ -45,8 +58,10 @@ bool main(const QStringList &argumanlar)
     baslangicListesi() = argumanlar;
     const bool kuruldu = MirvaneUygulamasi::kur() != nullptr;
     // Not awaited: the UYAP service starts, when uyap.json asks, while the window draws.
-    if (kuruldu)
+    if (kuruldu) {
+        UyapHizmeti::pinSaglayiciKur(&uyapPinPenceresi);
         UyapHizmeti::acilistaBaslat();
+    }
     return kuruldu;
 }
 

@@ -156,6 +156,46 @@ QCoro::Task<std::optional<QByteArray>> yoldanOku(QString yol)
     co_return sonuc(std::move(okunan));
 }
 
+QString numaraliAd(const QString &ad, int k)
+{
+    const qsizetype nokta = ad.lastIndexOf(u'.');
+    const QString ek = u" ("_s + QString::number(k) + u')';
+    if (nokta <= 0)
+        return ad + ek;
+    return ad.left(nokta) + ek + ad.mid(nokta);
+}
+
+namespace {
+
+struct YazmaSonucu {
+    QString yol;
+    QString hata;
+};
+
+YazmaSonucu klasordeYaz(const QString &klasor, const QString &ad, const QByteArray &baytlar)
+{
+    // The name comes with a document; it must not lead out of the folder.
+    if (ad.isEmpty() || ad == u"." || ad == u".." || ad.contains(u'/') || ad.contains(u'\\'))
+        return {{}, u"Dosya adı kullanılamaz: "_s + ad};
+    const QDir dizin(klasor);
+    if (!dizin.exists())
+        return {{}, u"Klasör bulunamadı: "_s + klasor};
+    QString yol = dizin.filePath(ad);
+    for (int k = 2; QFileInfo::exists(yol) || QFileInfo(yol).isSymLink(); ++k)
+        yol = dizin.filePath(numaraliAd(ad, k));
+    return {yol, yolaYaz(yol, baytlar)};
+}
+
+} // namespace
+
+QCoro::Task<QString> klasoreYaz(QString klasor, QString ad, QByteArray baytlar)
+{
+    const YazmaSonucu sonuc = co_await QtConcurrent::run(klasordeYaz, klasor, ad, baytlar);
+    if (!sonuc.hata.isEmpty())
+        throw Hata(sonuc.hata);
+    co_return sonuc.yol;
+}
+
 std::optional<QByteArray> yoldanOkuHemen(const QString &yol)
 {
     return sonuc(oku(yol));

@@ -20,6 +20,16 @@ QCoro::Task<std::optional<QByteArray>> yoldanOku(QString yol);
 // On the calling thread.
 QString yolaYaz(const QString &yol, const QByteArray &baytlar);
 
+// Writes the bytes into the folder under the name, or under the first free
+// one of "ad (2).ext", "ad (3).ext" … when a file of that name is there; a
+// name without an extension (or whose only "." is its first character) gets
+// the number at its end. Whole or not at all, as yolaYaz; off the UI thread.
+// The path written; throws Hata with the Turkish reason when it fails.
+QCoro::Task<QString> klasoreYaz(QString klasor, QString ad, QByteArray baytlar);
+
+// The k-th candidate name (k ≥ 2) for klasoreYaz.
+QString numaraliAd(const QString &ad, int k);
+
 // The same on the calling thread, for tools that have no event loop to spare.
 std::optional<QByteArray> yoldanOkuHemen(const QString &yol);
 

@@ -82,8 +82,52 @@ TEST(DosyaYaz, YalnizNormalDosyaGeciciAdlaYazilir)
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(boru).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
-    EXPECT_EQ(yolaYaz(klasor.path(), "x"),
-              u"Bu adda bir klasör var: "_s + klasor.path());
+    EXPECT_EQ(yolaYaz(klasor.path(), "x"), u"Bu adda bir klasör var: "_s + klasor.path());
     EXPECT_EQ(yolaYaz(klasor.filePath(u"yok/x.udf"_s), "x"),
+              u"Klasör bulunamadı: "_s + klasor.filePath(u"yok"_s));
+}
+
+TEST(KlasoreYaz, BosAdaYazarVarOlaniBozmaz)
+{
+    const struct {
+        QString ad;
+        int k;
+        QString beklenen;
+    } adlar[] = {
+        {u"a-imzali.udf"_s, 3, u"a-imzali (3).udf"_s},
+        {u"rapor.pdf.imz"_s, 2, u"rapor.pdf (2).imz"_s},
+        {u"BENIOKU"_s, 2, u"BENIOKU (2)"_s},
+        {u".gizli"_s, 2, u".gizli (2)"_s}, // a leading dot is no extension
+    };
+    for (const auto &a : adlar)
+        EXPECT_EQ(numaraliAd(a.ad, a.k), a.beklenen);
+
+    QTemporaryDir klasor;
+    ASSERT_TRUE(yolaYaz(klasor.filePath(u"a.udf"_s), "bir").isEmpty());
+    ASSERT_TRUE(yolaYaz(klasor.filePath(u"a (2).udf"_s), "iki").isEmpty());
+    const QString yol = QCoro::waitFor(klasoreYaz(klasor.path(), u"a.udf"_s, "üç"));
+    EXPECT_EQ(yol, klasor.filePath(u"a (3).udf"_s));
+    EXPECT_EQ(yoldanOkuHemen(yol), QByteArray("üç"));
+    EXPECT_EQ(yoldanOkuHemen(klasor.filePath(u"a.udf"_s)), QByteArray("bir"));
+    EXPECT_EQ(QCoro::waitFor(klasoreYaz(klasor.path(), u"yeni.imz"_s, "x")),
+              klasor.filePath(u"yeni.imz"_s));
+    // Nothing half-written or temporary is left beside them.
+    EXPECT_EQ(QDir(klasor.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+
+    // A name never leads out of the folder.
+    // Caught inside: waitFor does not come back from a task that throws.
+    const auto hata = [](QString k, QString ad) {
+        return QCoro::waitFor([](QString k, QString ad) -> QCoro::Task<QString> {
+            QString mesaj = u"(hata yok)"_s;
+            try {
+                co_await klasoreYaz(k, ad, "x");
+            } catch (const Hata &h) {
+                mesaj = h.mesaj();
+            }
+            co_return mesaj;
+        }(std::move(k), std::move(ad)));
+    };
+    EXPECT_EQ(hata(klasor.path(), u"../disari.udf"_s), u"Dosya adı kullanılamaz: ../disari.udf"_s);
+    EXPECT_EQ(hata(klasor.filePath(u"yok"_s), u"b.udf"_s),
               u"Klasör bulunamadı: "_s + klasor.filePath(u"yok"_s));
 }

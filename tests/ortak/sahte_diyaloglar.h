@@ -24,6 +24,7 @@ public:
     QQueue<std::optional<QString>> kayitYollari;
     QQueue<QString> kayitHatalari; // a non-empty entry makes that save fail
     QQueue<bool> cevaplar;
+    QQueue<std::optional<QString>> klasorler;
     QQueue<KayitCevabi> kayitCevaplari;
 
     QStringList sorulanlar;      // titles of every dialog opened, in order
@@ -60,7 +61,7 @@ public:
     QCoro::Task<std::optional<QString>> klasorSec(QString baslik) override
     {
         sorulanlar << baslik;
-        co_return std::nullopt;
+        co_return klasorler.isEmpty() ? std::nullopt : klasorler.dequeue();
     }
 
     QCoro::Task<bool> sor(QString baslik, QString, QString, QString) override
