@@ -58,10 +58,12 @@ public:
             if (!m_soket.waitForReadyRead(10000))
                 return -1;
             gelen += m_soket.readAll();
-            const qsizetype son = gelen.indexOf("\r\n\r\n");
-            if (gereken < 0 && son >= 0) {
-                const qsizetype i = gelen.toLower().indexOf("content-length:");
-                gereken = son + 4 + gelen.mid(i + 15, son - i - 15).split('\r').value(0).trimmed().toLongLong();
+            const qsizetype son = gereken < 0 ? gelen.indexOf("\r\n\r\n") : -1;
+            if (son >= 0) {
+                // Only the head is searched: the answer is over a megabyte.
+                const QByteArray bas = gelen.left(son).toLower();
+                const qsizetype i = bas.indexOf("content-length:");
+                gereken = son + 4 + bas.mid(i + 15).split('\r').value(0).trimmed().toLongLong();
             }
         }
         return double(saat.nsecsElapsed()) / 1e6;
