@@ -178,6 +178,7 @@ QCoro::Task<> kartla(QList<Is *> imzalanacak, bool &pinGitti, KartGunlugu gunluk
     std::optional<QString> hata;
     try {
         ImzaAkisi akis(gunluk);
+        akis.imzacilariKoru(); // birlestir() below keeps the signers already there
         const KartHazir hazir = co_await akis.hazirla(acik, atr);
         const std::optional<QString> engel = co_await akis.pinOncesiEngel(hazir);
         if (engel)
@@ -227,7 +228,7 @@ void birlestir(Is &is)
             is.hata = u"Bu kimlik numarası belgeyi zaten imzalamış; önceki imza korundu."_s;
             return;
         }
-        is.sonuc->veri = Imza::udfYaz(girdiler, b.imza);
+        is.sonuc->veri = Imza::udfYaz(girdiler, b.imza, false, is.sonuc->veri);
     } catch (const ImzaHatasi &) {
         // An old signature that cannot be read cannot be kept either.
         is.not_ = u"Belgedeki eski imza okunamadı; yerine yeni imza yazıldı."_s;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <zip.h>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -157,6 +158,55 @@ QByteArray ac(zip_t *z, zip_uint64_t i, qint64 kalan, const QString &asim)
     return veri;
 }
 
+// The entries of the archive an entry may be copied from: name to index,
+// -1 for a name that repeats (which of them was read cannot be told).
+QHash<QString, qint64> tekAdlar(zip_t *z)
+{
+    QHash<QString, qint64> adlar;
+    const zip_int64_t sayi = zip_get_num_entries(z, 0);
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(sayi); ++i) {
+        const char *ad = zip_get_name(z, i, ZIP_FL_ENC_GUESS);
+        if (!ad)
+            continue;
+        const QString s = QString::fromUtf8(ad);
+        adlar.insert(s, adlar.contains(s) ? -1 : static_cast<qint64>(i));
+    }
+    return adlar;
+}
+
+struct Kopya {
+    zip_uint64_t no;
+    zip_uint16_t yontem;
+};
+
+// The source entry whose compressed data gives exactly these bytes: the
+// same name, once, plain stored or deflated, and the stated size and CRC-32
+// of the bytes. Anything else is compressed again.
+std::optional<Kopya> kopyaKaynagi(zip_t *kaynak, const QHash<QString, qint64> &adlar,
+                                  const ZipGirdisi &girdi)
+{
+    const qint64 no = adlar.value(girdi.ad, -1);
+    if (no < 0)
+        return std::nullopt;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    constexpr zip_uint64_t gerekli = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC |
+                                     ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    if (zip_stat_index(kaynak, static_cast<zip_uint64_t>(no), 0, &st) != 0 ||
+        (st.valid & gerekli) != gerekli)
+        return std::nullopt;
+    if (st.encryption_method != ZIP_EM_NONE || st.size != zip_uint64_t(girdi.veri.size()))
+        return std::nullopt;
+    if (!(st.comp_method == ZIP_CM_DEFLATE ||
+          (st.comp_method == ZIP_CM_STORE && st.comp_size == st.size)))
+        return std::nullopt;
+    const auto crc = crc32_z(0, reinterpret_cast<const Bytef *>(girdi.veri.constData()),
+                             static_cast<z_size_t>(girdi.veri.size()));
+    if (crc != st.crc)
+        return std::nullopt;
+    return Kopya{static_cast<zip_uint64_t>(no), st.comp_method};
+}
+
 } // namespace
 
 QList<ZipListeOgesi> ZipArsivi::listele(const QByteArray &arsiv)
@@ -235,7 +285,7 @@ QList<ZipGirdisi> ZipArsivi::tekAdli(QList<ZipGirdisi> girdiler)
     return sonuc;
 }
 
-QByteArray ZipArsivi::yaz(const QList<ZipGirdisi> &girdiler)
+QByteArray ZipArsivi::yaz(const QList<ZipGirdisi> &girdiler, const QByteArray &kaynak)
 {
     if (girdiler.isEmpty()) {
         // libzip writes nothing for an empty archive; the end record alone is one.
@@ -243,26 +293,44 @@ QByteArray ZipArsivi::yaz(const QList<ZipGirdisi> &girdiler)
         bos[0] = 'P', bos[1] = 'K', bos[2] = 5, bos[3] = 6;
         return bos;
     }
+    // Opened before the new archive so that it outlives it: zip_close reads
+    // the copied entries from it.
+    ZipTutucu eski;
+    QHash<QString, qint64> eskiAdlar;
+    if (!kaynak.isEmpty()) {
+        try {
+            eski = okumayaAc(kaynak);
+            eskiAdlar = tekAdlar(eski.get());
+        } catch (const ZipHatasi &) {
+            eski.reset(); // nothing to copy from; every entry is compressed anew
+        }
+    }
+
     zip_error_t hata;
     zip_error_init(&hata);
-    zip_source_t *kaynak = zip_source_buffer_create(nullptr, 0, 0, &hata);
-    if (!kaynak)
+    zip_source_t *kaynakTampon = zip_source_buffer_create(nullptr, 0, 0, &hata);
+    if (!kaynakTampon)
         hataAt(&hata);
-    zip_t *z = zip_open_from_source(kaynak, ZIP_TRUNCATE, &hata);
+    zip_t *z = zip_open_from_source(kaynakTampon, ZIP_TRUNCATE, &hata);
     if (!z) {
-        zip_source_free(kaynak);
+        zip_source_free(kaynakTampon);
         hataAt(&hata);
     }
     zip_error_fini(&hata);
     // Keep the buffer alive past zip_close: the written archive is read from it.
-    zip_source_keep(kaynak);
-    std::unique_ptr<zip_source_t, decltype(&zip_source_free)> kaynakTutucu(kaynak,
+    zip_source_keep(kaynakTampon);
+    std::unique_ptr<zip_source_t, decltype(&zip_source_free)> kaynakTutucu(kaynakTampon,
                                                                            &zip_source_free);
     ZipTutucu arsiv(z);
 
     for (const ZipGirdisi &girdi : girdiler) {
-        zip_source_t *veri = zip_source_buffer(z, girdi.veri.constData(),
-                                               static_cast<zip_uint64_t>(girdi.veri.size()), 0);
+        const std::optional<Kopya> kopya =
+            eski ? kopyaKaynagi(eski.get(), eskiAdlar, girdi) : std::nullopt;
+        // A copied entry keeps its compressed bytes; zlib never sees it.
+        zip_source_t *veri =
+            kopya ? zip_source_zip(z, eski.get(), kopya->no, ZIP_FL_COMPRESSED, 0, -1)
+                  : zip_source_buffer(z, girdi.veri.constData(),
+                                      static_cast<zip_uint64_t>(girdi.veri.size()), 0);
         const QByteArray ad = girdi.ad.toUtf8();
         const zip_int64_t no = veri ? zip_file_add(z, ad.constData(), veri, ZIP_FL_ENC_UTF_8) : -1;
         if (no < 0) {
@@ -271,7 +339,7 @@ QByteArray ZipArsivi::yaz(const QList<ZipGirdisi> &girdiler)
             throw ZipHatasi(arsivHatasi(z));
         }
         const auto i = static_cast<zip_uint64_t>(no);
-        zip_set_file_compression(z, i, ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(z, i, kopya ? kopya->yontem : ZIP_CM_DEFLATE, 0);
         zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, 0100644u << 16);
     }
     if (zip_close(z) < 0)
@@ -280,14 +348,14 @@ QByteArray ZipArsivi::yaz(const QList<ZipGirdisi> &girdiler)
 
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_source_open(kaynak) < 0 || zip_source_stat(kaynak, &st) < 0)
-        throw ZipHatasi(hataMetni(zip_error_code_zip(zip_source_error(kaynak))));
+    if (zip_source_open(kaynakTampon) < 0 || zip_source_stat(kaynakTampon, &st) < 0)
+        throw ZipHatasi(hataMetni(zip_error_code_zip(zip_source_error(kaynakTampon))));
     QByteArray sonuc(static_cast<qsizetype>(st.size), Qt::Uninitialized);
     const zip_int64_t okunan =
-        zip_source_read(kaynak, sonuc.data(), static_cast<zip_uint64_t>(sonuc.size()));
-    zip_source_close(kaynak);
+        zip_source_read(kaynakTampon, sonuc.data(), static_cast<zip_uint64_t>(sonuc.size()));
+    zip_source_close(kaynakTampon);
     if (okunan != sonuc.size())
-        throw ZipHatasi(hataMetni(zip_error_code_zip(zip_source_error(kaynak))));
+        throw ZipHatasi(hataMetni(zip_error_code_zip(zip_source_error(kaynakTampon))));
     return sonuc;
 }
 

@@ -55,7 +55,11 @@ public:
     static QList<ZipGirdisi> tekAdli(QList<ZipGirdisi> girdiler);
 
     // A deflated archive of the entries in the given order, each 0644.
-    static QByteArray yaz(const QList<ZipGirdisi> &girdiler);
+    // With `kaynak`, the archive the entries were read from, an entry whose
+    // name occurs once there and whose bytes match that entry's stated size
+    // and CRC-32 is copied in its compressed form (stored or deflated) as it
+    // is; only the others are compressed again.
+    static QByteArray yaz(const QList<ZipGirdisi> &girdiler, const QByteArray &kaynak = {});
 };
 
 } // namespace mirvane

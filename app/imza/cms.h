@@ -47,9 +47,11 @@ QByteArray digestInfo(const QByteArray &ozet, OzetTuru tur = OzetTuru::sha256);
 // bytes are not a readable ZIP.
 QList<ZipGirdisi> udfAc(const QByteArray &udf);
 // The entries again with one "sign.sgn" at the top level; any old
-// signature entry (any folder, any letter case) is dropped.
-QByteArray udfYaz(const QList<ZipGirdisi> &girdiler, const QByteArray &imza,
-                  bool imzaBasta = false);
+// signature entry (any folder, any letter case) is dropped. `kaynak`, the
+// UDF the entries were read from, lets its unchanged entries be copied
+// without compressing them again.
+QByteArray udfYaz(const QList<ZipGirdisi> &girdiler, const QByteArray &imza, bool imzaBasta = false,
+                  const QByteArray &kaynak = {});
 
 } // namespace Imza
 

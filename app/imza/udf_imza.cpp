@@ -234,7 +234,8 @@ QList<ZipGirdisi> Imza::udfAc(const QByteArray &udf)
     }
 }
 
-QByteArray Imza::udfYaz(const QList<ZipGirdisi> &girdiler, const QByteArray &imza, bool imzaBasta)
+QByteArray Imza::udfYaz(const QList<ZipGirdisi> &girdiler, const QByteArray &imza, bool imzaBasta,
+                        const QByteArray &kaynak)
 {
     QList<ZipGirdisi> yeni;
     yeni.reserve(girdiler.size() + 1);
@@ -247,7 +248,7 @@ QByteArray Imza::udfYaz(const QList<ZipGirdisi> &girdiler, const QByteArray &imz
     if (!imzaBasta)
         yeni.append({u"sign.sgn"_s, imza});
     try {
-        return ZipArsivi::yaz(yeni);
+        return ZipArsivi::yaz(yeni, kaynak);
     } catch (const ZipHatasi &h) {
         throw ImzaHatasi(u"UDF dosyası yazılamadı: "_s + h.mesaj());
     }

@@ -135,16 +135,33 @@ public:
     QCoro::Task<ImzaSonucu> _paketle(const KartHazir &hazir, const PinBaytlari &pin,
                                      const QByteArray &veri, const QString &ad,
                                      const OkunanBelge &okunan);
+    // A caller that keeps the signers already in a UDF beside the new one,
+    // rather than replacing them, has the log say so.
+    void imzacilariKoru() { m_imzacilariKoru = true; }
+
     // The proposed name of the signed output: "dilekce.UDF" gives
     // "dilekce-imzali.udf", "rapor.pdf" gives "rapor.pdf.imz".
     static QString onerilenAd(const QString &ad, bool udf);
 
 private:
+    // A file read off the caller's thread: what was found, or why not, and
+    // the log lines to write in their order.
+    struct Okuma {
+        std::optional<OkunanBelge> okunan;
+        QStringList satirlar;
+        std::optional<QString> hata;
+    };
+    static Okuma belgeOku(const QByteArray &veri, const QString &ad, bool udf, bool imzacilariKoru);
+    static OkunanBelge belgeyiOku(const QByteArray &veri, const QString &ad, bool udf,
+                                  bool imzacilariKoru, QStringList &satirlar);
+    QCoro::Task<OkunanBelge> arkadaHazirla(QByteArray veri, QString ad, bool udf) const;
+    OkunanBelge okumayiBitir(Okuma okuma) const;
     void yaz(const QString &satir) const;
 
     KartGunlugu m_gunluk;
     Saat m_saat;
     PinDurumu *m_durum;
+    bool m_imzacilariKoru = false;
 };
 
 } // namespace mirvane

@@ -5,6 +5,9 @@
 #include "imza/udf_kabi.h"
 #include "imza_akisi.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +42,25 @@ QStringList kalanBelirsizlik(const UdfKabi &kap)
             adlar.append(ad);
     }
     return adlar;
+}
+
+// Exceptions do not cross QtConcurrent::run unless they are QExceptions.
+struct YazimSonucu {
+    QByteArray udf;
+    std::optional<QString> hata;
+};
+
+// The signed container, its unchanged entries copied from the file as it came.
+YazimSonucu udfYazArkada(const QList<ZipGirdisi> &girdiler, const QByteArray &imza,
+                         const QByteArray &kaynak)
+{
+    try {
+        return {Imza::udfYaz(girdiler, imza, false, kaynak), std::nullopt};
+    } catch (const ImzaHatasi &h) {
+        return {{}, h.mesaj()};
+    } catch (const std::exception &) {
+        return {{}, u"UDF dosyası yazılamadı."_s};
+    }
 }
 
 } // namespace
@@ -104,9 +126,49 @@ QCoro::Task<QByteArray> ImzaAkisi::cmsUret(const KartHazir &hazir, const PinBayt
 ImzaAkisi::OkunanBelge ImzaAkisi::_hazirla(const QByteArray &veri, const QString &ad,
                                            bool udf) const
 {
+    return okumayiBitir(belgeOku(veri, ad, udf, m_imzacilariKoru));
+}
+
+QCoro::Task<ImzaAkisi::OkunanBelge> ImzaAkisi::arkadaHazirla(QByteArray veri, QString ad,
+                                                             bool udf) const
+{
+    // Unzipping and hashing a large file would freeze the window; the log
+    // lines are written here, on the caller's thread, in their order.
+    Okuma okuma =
+        co_await QtConcurrent::run(belgeOku, std::move(veri), std::move(ad), udf, m_imzacilariKoru);
+    co_return okumayiBitir(std::move(okuma));
+}
+
+ImzaAkisi::OkunanBelge ImzaAkisi::okumayiBitir(Okuma okuma) const
+{
+    for (const QString &satir : std::as_const(okuma.satirlar))
+        yaz(satir);
+    if (okuma.hata)
+        throw KartHatasi(*okuma.hata);
+    return std::move(*okuma.okunan);
+}
+
+ImzaAkisi::Okuma ImzaAkisi::belgeOku(const QByteArray &veri, const QString &ad, bool udf,
+                                     bool imzacilariKoru)
+{
+    Okuma okuma;
+    try {
+        okuma.okunan = belgeyiOku(veri, ad, udf, imzacilariKoru, okuma.satirlar);
+    } catch (const Hata &h) {
+        okuma.hata = h.mesaj();
+    } catch (const std::exception &) {
+        okuma.hata = ad + u": dosya okunurken beklenmeyen bir hata oluştu"_s;
+    }
+    return okuma;
+}
+
+ImzaAkisi::OkunanBelge ImzaAkisi::belgeyiOku(const QByteArray &veri, const QString &ad, bool udf,
+                                             bool imzacilariKoru, QStringList &satirlar)
+{
     if (!udf) {
         OkunanBelge okunan{sha256(veri), std::nullopt};
-        yaz(ad + u": "_s + sayi(veri.size()) + u" bayt · SHA-256 "_s + hex(okunan.ozet));
+        satirlar.append(ad + u": "_s + sayi(veri.size()) + u" bayt · SHA-256 "_s +
+                        hex(okunan.ozet));
         return okunan;
     }
     QList<ZipGirdisi> girdiler;
@@ -128,10 +190,15 @@ ImzaAkisi::OkunanBelge ImzaAkisi::_hazirla(const QByteArray &veri, const QString
     const bool imzali = std::any_of(girdiler.cbegin(), girdiler.cend(), [](const ZipGirdisi &g) {
         return sonBilesen(g.ad) == u"sign.sgn";
     });
-    if (imzali)
-        yaz(u"Uyarı: "_s + ad + u" zaten imzalı; eski imza yenisiyle değiştirilecek."_s);
+    if (imzali && imzacilariKoru)
+        satirlar.append(u"Uyarı: "_s + ad +
+                        u" zaten imzalı; yeni imza önceki imzacıların yanına eklenecek."_s);
+    else if (imzali)
+        satirlar.append(u"Uyarı: "_s + ad +
+                        u" zaten imzalı; eski imza yenisiyle değiştirilecek."_s);
     OkunanBelge okunan{sha256(*kap.icerik), std::move(girdiler)};
-    yaz(u"content.xml: "_s + sayi(kap.icerik->size()) + u" bayt · SHA-256 "_s + hex(okunan.ozet));
+    satirlar.append(u"content.xml: "_s + sayi(kap.icerik->size()) + u" bayt · SHA-256 "_s +
+                    hex(okunan.ozet));
     return okunan;
 }
 
@@ -153,11 +220,11 @@ QCoro::Task<ImzaSonucu> ImzaAkisi::_paketle(const KartHazir &hazir, const PinBay
             u" bayt (içerik gömülü)."_s);
         co_return sonuc;
     }
-    try {
-        sonuc.veri = Imza::udfYaz(*okunan.girdiler, cms);
-    } catch (const ImzaHatasi &h) {
-        throw KartHatasi(h.mesaj());
-    }
+    // Off this thread: the container of a large file takes a while to write.
+    const YazimSonucu yazim = co_await QtConcurrent::run(udfYazArkada, *okunan.girdiler, cms, veri);
+    if (yazim.hata)
+        throw KartHatasi(*yazim.hata);
+    sonuc.veri = yazim.udf;
     sonuc.dosyaAdi = onerilenAd(ad, true);
     yaz(u"✓ İMZALANDI. sign.sgn "_s + sayi(cms.size()) + u" bayt, imzalı UDF "_s +
         sayi(sonuc.veri.size()) + u" bayt."_s);
@@ -168,7 +235,7 @@ QCoro::Task<ImzaSonucu> ImzaAkisi::imzala(const KartHazir &hazir, QByteArray ver
                                           PinBaytlari &pin, PinGeriBildirimi sonuc, bool udf)
 {
     const PinSilici silici(pin);
-    const OkunanBelge okunan = _hazirla(veri, ad, udf);
+    const OkunanBelge okunan = co_await arkadaHazirla(veri, ad, udf);
     co_await pinDogrula(hazir, pin, std::move(sonuc));
     ImzaSonucu imza = co_await _paketle(hazir, pin, veri, ad, okunan);
     co_return imza;
@@ -182,8 +249,10 @@ QCoro::Task<QList<ImzaSonucu>> ImzaAkisi::cokluImzala(const KartHazir &hazir,
     // Every file is read before the PIN: a bad one costs no try.
     QList<OkunanBelge> okunanlar;
     okunanlar.reserve(belgeler.size());
-    for (const ImzaBelgesi &b : std::as_const(belgeler))
-        okunanlar.append(_hazirla(b.veri, b.ad, b.udf));
+    for (const ImzaBelgesi &b : std::as_const(belgeler)) {
+        OkunanBelge okunan = co_await arkadaHazirla(b.veri, b.ad, b.udf);
+        okunanlar.append(std::move(okunan));
+    }
     co_await pinDogrula(hazir, pin, std::move(sonuc));
     QList<ImzaSonucu> sonuclar;
     sonuclar.reserve(belgeler.size());

@@ -1,6 +1,10 @@
 #include "altyapi/zip_arsivi.h"
 #include "ortak/test_veri.h"
 
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +24,53 @@ QByteArray rastgele(qsizetype n)
         c = static_cast<char>(x);
     }
     return b;
+}
+
+quint32 le(const QByteArray &b, qsizetype k, int n)
+{
+    quint32 x = 0;
+    for (int i = n - 1; i >= 0; --i)
+        x = x << 8 | quint8(b.at(k + i));
+    return x;
+}
+
+struct HamGirdi {
+    quint16 yontem = 0;
+    QByteArray sikistirilmis;
+};
+
+// Each entry's method and compressed bytes as they stand, found through the
+// central directory and read at its local header.
+QMap<QString, HamGirdi> hamGirdiler(const QByteArray &zip)
+{
+    QMap<QString, HamGirdi> sonuc;
+    const qsizetype son = zip.lastIndexOf("PK\x05\x06");
+    qsizetype k = le(zip, son + 16, 4);
+    for (quint32 n = le(zip, son + 10, 2); n > 0; --n) {
+        EXPECT_EQ(zip.mid(k, 4), QByteArray("PK\x01\x02"));
+        const QString ad = QString::fromUtf8(zip.mid(k + 46, le(zip, k + 28, 2)));
+        const qsizetype yerel = le(zip, k + 42, 4);
+        EXPECT_EQ(zip.mid(yerel, 4), QByteArray("PK\x03\x04"));
+        const qsizetype veri = yerel + 30 + le(zip, yerel + 26, 2) + le(zip, yerel + 28, 2);
+        sonuc.insert(ad, {quint16(le(zip, yerel + 8, 2)), zip.mid(veri, le(zip, k + 20, 4))});
+        k += 46 + le(zip, k + 28, 2) + le(zip, k + 30, 2) + le(zip, k + 32, 2);
+    }
+    return sonuc;
+}
+
+// What `unzip -t` says of the archive; empty when it finds no fault.
+QString unzipDenetimi(const QByteArray &zip)
+{
+    QTemporaryDir klasor;
+    QFile dosya(klasor.filePath(u"a.zip"_s));
+    if (!dosya.open(QIODevice::WriteOnly) || dosya.write(zip) != zip.size())
+        return u"yazılamadı"_s;
+    dosya.close();
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-tq"_s, dosya.fileName()});
+    if (!unzip.waitForFinished() || unzip.exitStatus() != QProcess::NormalExit)
+        return u"unzip çalışmadı"_s;
+    return unzip.exitCode() == 0 ? QString() : QString::fromUtf8(unzip.readAll());
 }
 
 } // namespace
@@ -166,4 +217,68 @@ TEST(ZipArsivi, Bzip2GirdisininYalanBoyutuSinirdaDurur)
     const QList<ZipGirdisi> girdiler = ZipArsivi::oku(arsiv);
     ASSERT_EQ(girdiler.size(), 1);
     EXPECT_EQ(girdiler[0].veri, QByteArray(16 * mirvane::sinir::MiB, '\0'));
+}
+
+// The fixture holds content.xml deflated at level 1, a stored picture and an
+// old sign.sgn; libzip's own deflate would give other bytes for the text.
+TEST(ZipArsivi, DegismeyenGirdilerSikistirilmisHalleriyleKopyalanir)
+{
+    const QByteArray kaynak = test::veri(u"udf/saklanmis-ve-sikistirilmis.zip"_s);
+    QList<ZipGirdisi> girdiler = ZipArsivi::oku(kaynak);
+    ASSERT_EQ(girdiler.size(), 3);
+    girdiler[2].veri = "yeni imza"; // same name, other bytes: written anew
+    girdiler.append({u"ek.txt"_s, "yeni girdi"});
+    girdiler.move(1, 0);
+
+    const QByteArray yazilan = ZipArsivi::yaz(girdiler, kaynak);
+    const QMap<QString, HamGirdi> once = hamGirdiler(kaynak);
+    const QMap<QString, HamGirdi> sonra = hamGirdiler(yazilan);
+    for (const QString &ad : {u"content.xml"_s, u"resimler/imza.png"_s}) {
+        EXPECT_EQ(sonra[ad].yontem, once[ad].yontem) << ad.toStdString();
+        EXPECT_EQ(sonra[ad].sikistirilmis, once[ad].sikistirilmis) << ad.toStdString();
+    }
+    EXPECT_EQ(once[u"resimler/imza.png"_s].yontem, 0);
+    EXPECT_EQ(once[u"content.xml"_s].yontem, 8);
+    // Without the source every entry is compressed again, so the check above
+    // shows a copy and not a coincidence.
+    EXPECT_NE(hamGirdiler(ZipArsivi::yaz(girdiler))[u"content.xml"_s].sikistirilmis,
+              once[u"content.xml"_s].sikistirilmis);
+
+    const QList<ZipGirdisi> okunan = ZipArsivi::oku(yazilan);
+    ASSERT_EQ(okunan.size(), girdiler.size());
+    for (qsizetype i = 0; i < girdiler.size(); ++i) {
+        EXPECT_EQ(okunan[i].ad, girdiler[i].ad);
+        EXPECT_EQ(okunan[i].veri, girdiler[i].veri) << girdiler[i].ad.toStdString();
+    }
+    EXPECT_EQ(unzipDenetimi(yazilan), QString());
+}
+
+TEST(ZipArsivi, KaynaktanYazimSaklanmisVeSikistirilmisGirdileriKorur)
+{
+    const QByteArray kaynak = test::veri(u"udf/saklanmis-ve-sikistirilmis.zip"_s);
+    const QList<ZipGirdisi> girdiler = ZipArsivi::oku(kaynak);
+    // A repeated name cannot say which of its entries was read: written anew.
+    // (libzip writes no repeated name; the second one is renamed in the bytes.)
+    QList<ZipGirdisi> tekrarli = girdiler;
+    tekrarli.append({u"content.xmX"_s, "başka metin"});
+    const QByteArray ikiAdli = ZipArsivi::yaz(tekrarli).replace("content.xmX", "content.xml");
+    const struct {
+        const char *ne;
+        QByteArray kaynak;
+    } durumlar[] = {
+        {"kaynaktan", kaynak},
+        {"kaynak zip değil", QByteArray(100, 'x')},
+        {"kaynakta ad tekrarlı", ikiAdli},
+        {"kaynaksız", {}},
+    };
+    for (const auto &d : durumlar) {
+        const QByteArray yazilan = ZipArsivi::yaz(girdiler, d.kaynak);
+        const QList<ZipGirdisi> okunan = ZipArsivi::oku(yazilan);
+        ASSERT_EQ(okunan.size(), girdiler.size()) << d.ne;
+        for (qsizetype i = 0; i < girdiler.size(); ++i) {
+            EXPECT_EQ(okunan[i].ad, girdiler[i].ad) << d.ne;
+            EXPECT_EQ(okunan[i].veri, girdiler[i].veri) << d.ne << " " << i;
+        }
+        EXPECT_EQ(unzipDenetimi(yazilan), QString()) << d.ne;
+    }
 }

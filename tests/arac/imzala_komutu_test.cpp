@@ -97,8 +97,13 @@ TEST_F(AracImzalaTesti, UcDosyaTekPinVeOncekiImzaciKorunur)
     const QString rapor = yaz(u"rapor.pdf"_s, pdf);
     const QString cikti = klasor.filePath(u"cikti"_s);
 
-    const AracSonucu s = imzala({dilekce, imzali, rapor, u"--klasor"_s, cikti});
+    const AracSonucu s = imzala({dilekce, imzali, rapor, u"--klasor"_s, cikti, u"--gunluk"_s});
     EXPECT_EQ(s.kod, 0) << metin(s.hataCiktisi) << metin(s.cikti);
+    // The log says what the command does with the signer already there.
+    EXPECT_TRUE(s.hataCiktisi.contains(
+        u"Uyarı: imzali.udf zaten imzalı; yeni imza önceki imzacıların yanına eklenecek."_s))
+        << metin(s.hataCiktisi);
+    EXPECT_FALSE(s.hataCiktisi.contains(u"değiştirilecek"_s));
     ASSERT_EQ(s.satirlar.size(), 3u) << metin(s.cikti);
     const QStringList hedefler{u"dilekce-imzali.udf"_s, u"imzali-imzali.udf"_s, u"rapor.pdf.imz"_s};
     const QStringList girisler{dilekce, imzali, rapor};
