@@ -2,8 +2,13 @@
 
 #include "uyap_ic.h"
 
+#include <QCoro/QCoroFuture>
 #include <QMetaObject>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QRegularExpression>
+
+#include <exception>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -199,8 +204,22 @@ AdaletSunucu::_yonlendir(const QByteArray &yontem, const QByteArray &yol, Json g
     }
     if (yontem != "POST")
         co_return std::nullopt;
-    if (yol == "/api/v1/docsignature/verifySignUdf")
-        co_return _udfDogrula(govde);
+    if (yol == "/api/v1/docsignature/verifySignUdf") {
+        // Base64, the container and the signature check of a document of
+        // megabytes: on a worker, so that the window and the other requests go on.
+        using Sonuc = std::variant<Json, std::exception_ptr>;
+        QFuture<Sonuc> is = QtConcurrent::run([govde = std::move(govde)]() -> Sonuc {
+            try {
+                return _udfDogrula(govde);
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+        Sonuc sonuc = co_await is;
+        if (const auto *hata = std::get_if<std::exception_ptr>(&sonuc))
+            std::rethrow_exception(*hata);
+        co_return std::get<Json>(std::move(sonuc));
+    }
     std::function<QCoro::Task<Json>()> is;
     if (yol == "/api/v1/signature/sign")
         is = [this, govde, koken] { return _giris(govde, koken); };

@@ -109,7 +109,8 @@ private:
     QCoro::Task<Json> _giris(Json govde, QString koken);
     QCoro::Task<Json> _ozetImza(Json govde, QString koken, bool kep);
     QCoro::Task<Json> _mirvane(Json govde, QString koken);
-    Json _udfDogrula(const Json &govde);
+    // A pure function of the body: it runs on a worker thread.
+    static Json _udfDogrula(const Json &govde);
     QCoro::Task<QDateTime> _sunucuSaati();
 
     Ayarlar m_ayarlar;
