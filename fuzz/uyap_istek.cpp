@@ -9,6 +9,8 @@
 
 #include "fuzz_ortak.h"
 
+#include <QElapsedTimer>
+
 #include <QCoro/QCoroTask>
 
 using namespace mirvane;
@@ -85,9 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *veri, size_t boyut)
     HttpYanit yanit;
     bool bitti = false;
     isle(*sunucu, istek, yanit, bitti);
-    // Nothing here waits on the network or a card: the answer is there.
-    for (int i = 0; i < 100 && !bitti; ++i)
-        QCoreApplication::processEvents();
+    // Nothing here waits on the network or a card; a verification runs on a
+    // worker, so the answer comes within a few event-loop turns.
+    QElapsedTimer saat;
+    saat.start();
+    while (!bitti && saat.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     FUZZ_DENETLE(bitti, "yanıt gelmedi");
     FUZZ_DENETLE(yanit.durum == 200, "yanıt 200 değil");
     std::optional<QByteArray> izin;
