@@ -2,7 +2,6 @@
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
@@ -16,8 +15,7 @@ namespace mirvane {
 // Runs `is` on Qt's thread pool and gives its value, or rethrows its error, on
 // the awaiting thread. QtConcurrent itself carries only QExceptions across; an
 // error of ours thrown on the worker keeps its type and sentence this way.
-template <typename Is>
-QCoro::Task<std::invoke_result_t<Is &>> arkadaCalistir(Is is)
+template <typename Is> QCoro::Task<std::invoke_result_t<Is &>> arkadaCalistir(Is is)
 {
     using Deger = std::invoke_result_t<Is &>;
     constexpr bool bos = std::is_void_v<Deger>;

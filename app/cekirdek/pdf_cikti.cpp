@@ -2,10 +2,9 @@
 // out; the drawing and the encoding are in pdf_cikti_yaz.cpp.
 #include "pdf_cikti.h"
 
+#include "altyapi/arkada.h"
 #include "pdf_cikti_ic.h"
 #include "yazi_tipi.h"
-
-#include "altyapi/arkada.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -216,10 +216,8 @@ QCoro::Task<ImzaSonucu> ImzaAkisi::_paketle(const KartHazir &hazir, const PinBay
         co_return sonuc;
     }
     // Off this thread: the container of a large file takes a while to write.
-    QCoro::Task<QByteArray> yazim =
-        arkadaCalistir([girdiler = *okunan.girdiler, cms, veri] {
-            return udfYazArkada(girdiler, cms, veri);
-        });
+    QCoro::Task<QByteArray> yazim = arkadaCalistir(
+        [girdiler = *okunan.girdiler, cms, veri] { return udfYazArkada(girdiler, cms, veri); });
     sonuc.veri = co_await yazim;
     sonuc.dosyaAdi = onerilenAd(ad, true);
     yaz(u"✓ İMZALANDI. sign.sgn "_s + sayi(cms.size()) + u" bayt, imzalı UDF "_s +

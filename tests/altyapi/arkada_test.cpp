@@ -4,7 +4,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <new>
 
@@ -22,8 +21,7 @@ struct Gorulen {
     QThread *isParcacigi = nullptr;
 };
 
-template <typename Is>
-Gorulen bekle(Is is)
+template <typename Is> Gorulen bekle(Is is)
 {
     return QCoro::waitFor([](Is is) -> QCoro::Task<Gorulen> {
         Gorulen g;
