@@ -1,5 +1,6 @@
 #include "dosya_oku_io.h"
 
+#include "altyapi/arkada.h"
 #include "altyapi/hata.h"
 #include "altyapi/sinirlar.h"
 
@@ -7,18 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
 
 namespace mirvane {
 namespace {
-
-struct OkumaSonucu {
-    std::optional<QByteArray> bayt;
-    QString hata;
-};
 
 // Qt's own error strings are English; the user reads this instead.
 QString neden(QFileDevice::FileError hata)
@@ -56,29 +50,29 @@ QString okunamazNedeni(const QFileInfo &bilgi, const QString &yol)
     return {};
 }
 
-OkumaSonucu oku(const QString &yol)
+// Nothing for a missing file; the reason, as an error, for one that cannot be
+// read.
+std::optional<QByteArray> oku(const QString &yol)
 {
     const QFileInfo bilgi(yol);
     if (!bilgi.exists()) {
         // A name that was not UTF-8 reached us with its bad bytes replaced.
         if (yol.contains(QChar::ReplacementCharacter))
-            return {std::nullopt,
-                    u"Dosya adı geçerli UTF-8 değil; dosya bu adla açılamıyor: "_s + yol};
-        return {};
+            throw Hata(u"Dosya adı geçerli UTF-8 değil; dosya bu adla açılamıyor: "_s + yol);
+        return std::nullopt;
     }
     if (QString neden = okunamazNedeni(bilgi, yol); !neden.isEmpty())
-        return {std::nullopt, neden};
+        throw Hata(neden);
     // The size first: a huge file is refused before any byte is read.
     if (bilgi.size() > sinir::dosyaOkuma)
-        return {std::nullopt, boyutSiniri() + yol};
+        throw Hata(boyutSiniri() + yol);
 
     QFile dosya(yol);
     auto hata = [&] {
-        return OkumaSonucu{std::nullopt,
-                           u"Dosya okunamadı: "_s + yol + u" ("_s + neden(dosya.error()) + u")"_s};
+        return Hata(u"Dosya okunamadı: "_s + yol + u" ("_s + neden(dosya.error()) + u")"_s);
     };
     if (!dosya.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return hata();
+        throw hata();
     // One byte beyond the stated size shows a file that grew (or a /proc
     // file that states none); it is then read on, up to the limit.
     QByteArray bayt(bilgi.size() + 1, Qt::Uninitialized);
@@ -86,27 +80,20 @@ OkumaSonucu oku(const QString &yol)
     for (;;) {
         if (n == bayt.size()) {
             if (n > sinir::dosyaOkuma)
-                return {std::nullopt, boyutSiniri() + yol};
+                throw Hata(boyutSiniri() + yol);
             bayt.resize(std::min<qint64>(sinir::dosyaOkuma + 1, n * 2 + 4096));
         }
         const qint64 okunan = dosya.read(bayt.data() + n, bayt.size() - n);
         if (okunan < 0)
-            return hata();
+            throw hata();
         if (okunan == 0)
             break;
         n += okunan;
     }
     if (n > sinir::dosyaOkuma)
-        return {std::nullopt, boyutSiniri() + yol};
+        throw Hata(boyutSiniri() + yol);
     bayt.truncate(n);
-    return {std::move(bayt), {}};
-}
-
-std::optional<QByteArray> sonuc(OkumaSonucu okunan)
-{
-    if (!okunan.hata.isEmpty())
-        throw Hata(okunan.hata);
-    return std::move(okunan.bayt);
+    return bayt;
 }
 
 // Why a write failed, in words the user can act on; the platform's own text is
@@ -151,9 +138,9 @@ QString yolaYaz(const QString &yol, const QByteArray &baytlar)
 
 QCoro::Task<std::optional<QByteArray>> yoldanOku(QString yol)
 {
-    // Only the path and the bytes cross threads; the error is raised back here.
-    OkumaSonucu okunan = co_await QtConcurrent::run(oku, yol);
-    co_return sonuc(std::move(okunan));
+    QCoro::Task<std::optional<QByteArray>> okuma = arkadaCalistir([yol] { return oku(yol); });
+    std::optional<QByteArray> bayt = co_await okuma;
+    co_return bayt;
 }
 
 QString numaraliAd(const QString &ad, int k)
@@ -167,38 +154,35 @@ QString numaraliAd(const QString &ad, int k)
 
 namespace {
 
-struct YazmaSonucu {
-    QString yol;
-    QString hata;
-};
-
-YazmaSonucu klasordeYaz(const QString &klasor, const QString &ad, const QByteArray &baytlar)
+QString klasordeYaz(const QString &klasor, const QString &ad, const QByteArray &baytlar)
 {
     // The name comes with a document; it must not lead out of the folder.
     if (ad.isEmpty() || ad == u"." || ad == u".." || ad.contains(u'/') || ad.contains(u'\\'))
-        return {{}, u"Dosya adı kullanılamaz: "_s + ad};
+        throw Hata(u"Dosya adı kullanılamaz: "_s + ad);
     const QDir dizin(klasor);
     if (!dizin.exists())
-        return {{}, u"Klasör bulunamadı: "_s + klasor};
+        throw Hata(u"Klasör bulunamadı: "_s + klasor);
     QString yol = dizin.filePath(ad);
     for (int k = 2; QFileInfo::exists(yol) || QFileInfo(yol).isSymLink(); ++k)
         yol = dizin.filePath(numaraliAd(ad, k));
-    return {yol, yolaYaz(yol, baytlar)};
+    if (const QString hata = yolaYaz(yol, baytlar); !hata.isEmpty())
+        throw Hata(hata);
+    return yol;
 }
 
 } // namespace
 
 QCoro::Task<QString> klasoreYaz(QString klasor, QString ad, QByteArray baytlar)
 {
-    const YazmaSonucu sonuc = co_await QtConcurrent::run(klasordeYaz, klasor, ad, baytlar);
-    if (!sonuc.hata.isEmpty())
-        throw Hata(sonuc.hata);
-    co_return sonuc.yol;
+    QCoro::Task<QString> yazim =
+        arkadaCalistir([klasor, ad, baytlar] { return klasordeYaz(klasor, ad, baytlar); });
+    QString yol = co_await yazim;
+    co_return yol;
 }
 
 std::optional<QByteArray> yoldanOkuHemen(const QString &yol)
 {
-    return sonuc(oku(yol));
+    return oku(yol);
 }
 
 } // namespace mirvane

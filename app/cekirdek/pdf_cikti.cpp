@@ -2,14 +2,13 @@
 // out; the drawing and the encoding are in pdf_cikti_yaz.cpp.
 #include "pdf_cikti.h"
 
+#include "altyapi/arkada.h"
 #include "pdf_cikti_ic.h"
 #include "yazi_tipi.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,20 +37,14 @@ DuzenYazisi yaziKaydet(const QString &ad, const QByteArray &bayt)
             ad.endsWith(u"Italic")};
 }
 
-// Exceptions do not cross QtConcurrent::run unless they are QExceptions.
-struct IsSonucu {
-    PdfBelgesi pdf;
-    std::optional<QString> hata;
-};
-
-IsSonucu arkadaYaz(const pdf_ic::Plan &plan)
+PdfBelgesi arkadaYaz(const pdf_ic::Plan &plan)
 {
     try {
-        return {pdf_ic::planiYaz(plan), std::nullopt};
-    } catch (const UdfHatasi &h) {
-        return {{}, h.mesaj()};
+        return pdf_ic::planiYaz(plan);
+    } catch (const UdfHatasi &) {
+        throw;
     } catch (const std::exception &) {
-        return {{}, u"PDF yazılırken beklenmeyen bir hata oluştu."_s};
+        throw UdfHatasi(u"PDF yazılırken beklenmeyen bir hata oluştu."_s);
     }
 }
 
@@ -119,11 +112,10 @@ QCoro::Task<PdfBelgesi> udfdenPdf(const UdfBelge &belge, YaziTipleri yaziTipleri
     // GCC 12 miscompiles temporaries inside a co_await operand and co_await
     // inside braces: named values only.
     pdf_ic::Plan plan{belgePlani(belge, yaziTipleri), baslik};
-    QFuture<IsSonucu> is = QtConcurrent::run(arkadaYaz, std::move(plan));
-    IsSonucu sonuc = co_await is;
-    if (sonuc.hata)
-        throw UdfHatasi(*sonuc.hata);
-    co_return std::move(sonuc.pdf);
+    QCoro::Task<PdfBelgesi> is =
+        arkadaCalistir([plan = std::move(plan)] { return arkadaYaz(plan); });
+    PdfBelgesi pdf = co_await is;
+    co_return pdf;
 }
 
 } // namespace mirvane

@@ -1,5 +1,6 @@
 // The signing flow after the PIN: signatures through the signing-command
 // search, and the signed UDF or .imz they are packaged into.
+#include "altyapi/arkada.h"
 #include "imza/cms.h"
 #include "imza/imza_hatasi.h"
 #include "imza/udf_kabi.h"
@@ -44,22 +45,16 @@ QStringList kalanBelirsizlik(const UdfKabi &kap)
     return adlar;
 }
 
-// Exceptions do not cross QtConcurrent::run unless they are QExceptions.
-struct YazimSonucu {
-    QByteArray udf;
-    std::optional<QString> hata;
-};
-
 // The signed container, its unchanged entries copied from the file as it came.
-YazimSonucu udfYazArkada(const QList<ZipGirdisi> &girdiler, const QByteArray &imza,
-                         const QByteArray &kaynak)
+QByteArray udfYazArkada(const QList<ZipGirdisi> &girdiler, const QByteArray &imza,
+                        const QByteArray &kaynak)
 {
     try {
-        return {Imza::udfYaz(girdiler, imza, false, kaynak), std::nullopt};
+        return Imza::udfYaz(girdiler, imza, false, kaynak);
     } catch (const ImzaHatasi &h) {
-        return {{}, h.mesaj()};
+        throw KartHatasi(h.mesaj());
     } catch (const std::exception &) {
-        return {{}, u"UDF dosyası yazılamadı."_s};
+        throw KartHatasi(u"UDF dosyası yazılamadı."_s);
     }
 }
 
@@ -221,10 +216,9 @@ QCoro::Task<ImzaSonucu> ImzaAkisi::_paketle(const KartHazir &hazir, const PinBay
         co_return sonuc;
     }
     // Off this thread: the container of a large file takes a while to write.
-    const YazimSonucu yazim = co_await QtConcurrent::run(udfYazArkada, *okunan.girdiler, cms, veri);
-    if (yazim.hata)
-        throw KartHatasi(*yazim.hata);
-    sonuc.veri = yazim.udf;
+    QCoro::Task<QByteArray> yazim = arkadaCalistir(
+        [girdiler = *okunan.girdiler, cms, veri] { return udfYazArkada(girdiler, cms, veri); });
+    sonuc.veri = co_await yazim;
     sonuc.dosyaAdi = onerilenAd(ad, true);
     yaz(u"✓ İMZALANDI. sign.sgn "_s + sayi(cms.size()) + u" bayt, imzalı UDF "_s +
         sayi(sonuc.veri.size()) + u" bayt."_s);

@@ -1,16 +1,15 @@
 #include "yerel_sunucu.h"
 
+#include "altyapi/arkada.h"
 #include "altyapi/ayarlar.h"
+#include "altyapi/hata.h"
 #include "kart/kart_hatasi.h"
 
-#include <QCoro/QCoroFuture>
-#include <QFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +50,6 @@ QByteArray hataGovdesi(const QString &ileti)
 struct CozulmusIstek {
     QByteArray udf;
     QString ad;
-    QString hata;
 };
 
 CozulmusIstek istegiCoz(const QByteArray &govde)
@@ -61,10 +59,8 @@ CozulmusIstek istegiCoz(const QByteArray &govde)
     CozulmusIstek c;
     QJsonParseError hata;
     const QJsonDocument belge = QJsonDocument::fromJson(govde, &hata);
-    if (hata.error != QJsonParseError::NoError || !belge.isObject()) {
-        c.hata = u"İstek gövdesi bir JSON nesnesi değil."_s;
-        return c;
-    }
+    if (hata.error != QJsonParseError::NoError || !belge.isObject())
+        throw Hata(u"İstek gövdesi bir JSON nesnesi değil."_s);
     const QJsonObject kok = belge.object();
     const QJsonValue udf = kok.value(u"udf");
     if (!udf.isUndefined() && !udf.isNull()) {
@@ -75,20 +71,14 @@ CozulmusIstek istegiCoz(const QByteArray &govde)
             if (r)
                 cozulen = std::move(r.decoded);
         }
-        if (!cozulen) {
-            c.hata = u"Gönderilen belge Base64 biçiminde değil."_s;
-            return c;
-        }
+        if (!cozulen)
+            throw Hata(u"Gönderilen belge Base64 biçiminde değil."_s);
         c.udf = std::move(*cozulen);
     }
-    if (c.udf.size() < 4 || !c.udf.startsWith("PK")) {
-        c.hata = u"Gönderilen belge UDF değil."_s;
-        return c;
-    }
-    if (c.udf.size() > YerelSunucu::enBuyukUdf) {
-        c.hata = u"Belge çok büyük (en çok 25 MB)."_s;
-        return c;
-    }
+    if (c.udf.size() < 4 || !c.udf.startsWith("PK"))
+        throw Hata(u"Gönderilen belge UDF değil."_s);
+    if (c.udf.size() > YerelSunucu::enBuyukUdf)
+        throw Hata(u"Belge çok büyük (en çok 25 MB)."_s);
     const QJsonValue ad = kok.value(u"ad");
     c.ad = YerelSunucu::adTemizle(ad.isString() ? ad.toString() : QString());
     return c;
@@ -220,11 +210,9 @@ QCoro::Task<HttpYanit> YerelSunucu::_imzalaIstegi(HttpIstek istek)
     } birak{m_mesgul};
 
     const QByteArray govde = std::move(istek.govde);
-    auto coz = [govde] { return istegiCoz(govde); };
-    const QFuture<CozulmusIstek> gelecek = QtConcurrent::run(coz);
-    const CozulmusIstek c = co_await gelecek;
-    if (!c.hata.isEmpty())
-        co_return jsonYanit(200, hataGovdesi(c.hata), koken);
+    // A refusal is answered by _isle, after the busy state is given back.
+    QCoro::Task<CozulmusIstek> cozum = arkadaCalistir([govde] { return istegiCoz(govde); });
+    const CozulmusIstek c = co_await cozum;
 
     WebKoprusu::gunlukYaz(m_alan + u" editöründen imza isteği: "_s + c.ad + u" ("_s +
                           QString::number(c.udf.size()) + u" bayt)"_s);

@@ -56,9 +56,11 @@ QString pcscdDurumu()
 
 bool kartBekle(const QString &okuyucu, bool var)
 {
+    // pcscd polls a virtual reader after its card went away; with every core
+    // busy that has taken over ten seconds. The wait ends as soon as it sees it.
     QElapsedTimer sure;
     sure.start();
-    while (sure.elapsed() < 10000) {
+    while (sure.elapsed() < 30000) {
         for (const OkuyucuBilgisi &o : okuyucuTara()) {
             if (o.okuyucu == okuyucu && o.atr.has_value() == var)
                 return true;
