@@ -1,17 +1,15 @@
 #include "adalet_sunucu.h"
 
+#include "altyapi/arkada.h"
 #include "uyap_ic.h"
 
-#include <QCoro/QCoroFuture>
 #include <QMetaObject>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
 #include <exception>
 #include <string_view>
-#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -24,23 +22,6 @@ const QString basariMetni = u"İşlem başarıyla gerçekleştirildi!"_s;
 HttpYanit kokenReddi()
 {
     return HttpYanit{403, {{"Content-Type", "text/plain"}}, "Invalid CORS request", {}};
-}
-
-// Runs `is` on a worker thread; a failure there is raised again here.
-template <typename T, typename F> QCoro::Task<T> isciyle(F is)
-{
-    using Sonuc = std::variant<T, std::exception_ptr>;
-    QFuture<Sonuc> gelecek = QtConcurrent::run([is = std::move(is)]() mutable -> Sonuc {
-        try {
-            return Sonuc(std::in_place_index<0>, is());
-        } catch (...) {
-            return Sonuc(std::in_place_index<1>, std::current_exception());
-        }
-    });
-    Sonuc sonuc = co_await gelecek;
-    if (const auto *hata = std::get_if<1>(&sonuc))
-        std::rethrow_exception(*hata);
-    co_return std::get<0>(std::move(sonuc));
 }
 
 // Bytes that a JSON text of Base64 holds unescaped.
@@ -272,7 +253,7 @@ QCoro::Task<HttpYanit> AdaletSunucu::_isle(HttpIstek istek)
             auto is = [govde = istek.govde] {
                 return uyap_ic::zarfMetni(_udfDogrula(uyap_ic::govdeCoz("POST", govde)));
             };
-            QByteArray metin = co_await isciyle<QByteArray>(std::move(is));
+            QByteArray metin = co_await arkadaCalistir(std::move(is));
             yanit = HttpYanit{200, {{"Content-Type", "application/json"}}, std::move(metin), {}};
         } else {
             Json govde;
@@ -281,7 +262,7 @@ QCoro::Task<HttpYanit> AdaletSunucu::_isle(HttpIstek istek)
                 auto is = [yontem = istek.yontem, g = istek.govde] {
                     return uyap_ic::govdeCoz(yontem, g);
                 };
-                Json cozulen = co_await isciyle<Json>(std::move(is));
+                Json cozulen = co_await arkadaCalistir(std::move(is));
                 govde = std::move(cozulen);
             } else {
                 govde = uyap_ic::govdeCoz(istek.yontem, istek.govde);
