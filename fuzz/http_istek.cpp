@@ -6,16 +6,14 @@
 // a few seconds (never stalls or dies), everything it sends is a sequence of
 // well-formed HTTP/1.1 answers with the statuses the adapter uses, and what
 // reaches the handler passed the head check.
-#include "uyap/adalet_sunucu.h"
-
 #include "fuzz_ortak.h"
+#include "uyap/adalet_sunucu.h"
 
 #include <QElapsedTimer>
 
+#include <arpa/inet.h>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -58,6 +56,10 @@ HttpSunucu &sunucu()
 std::optional<QByteArray> gonder(const QByteArray &girdi, quint16 port)
 {
     const int soket = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Closed with a reset: otherwise thousands of connections a second leave
+    // their ports waiting, and the loopback runs out of ports to connect from.
+    const linger hemen{1, 0};
+    ::setsockopt(soket, SOL_SOCKET, SO_LINGER, &hemen, sizeof hemen);
     sockaddr_in adres{};
     adres.sin_family = AF_INET;
     adres.sin_port = htons(port);
