@@ -1,16 +1,24 @@
 // The local signing service over real HTTP on loopback, as pages call it.
 //   UyapDogrulama: verifySignUdf of a signed 1 MB UDF, 2,000 requests from 8
 //   kept-alive connections at once; median and p99 in ms, resident memory
-//   before (after a warm-up) and after, in MiB.
+//   before (after a warm-up) and after, in MiB. /0: text only (its content.xml
+//   is 24 MB); /40: with 40 pictures (8 MB).
+//   UyapDogrulamaParcalari: the same request one at a time, and each part of
+//   its chain alone (median ms of 20): the adapter reading and writing 1.4 MB,
+//   JSON parse, Base64, ZIP, SHA-256, the signature check, the answer's JSON.
 //   UyapSertifikalar: getCertificates with the virtual card in the first
 //   reader (pcscd with vpcd; the card is read each time).
 #include "imza/imza.h"
+#include "imza/udf_imza.h"
+#include "imza/udf_kabi.h"
 #include "ornek_udf.h"
 #include "ortak/openssl_yardim.h"
 #include "uyap/adalet_sunucu.h"
+#include "uyap/uyap_ic.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -20,6 +28,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <future>
+#include <openssl/evp.h>
+#include <time.h>
 
 using namespace Qt::StringLiterals;
 using namespace mirvane;
@@ -45,6 +55,8 @@ public:
     {
         m_soket.connectToHost(QHostAddress::LocalHost, port);
         m_soket.waitForConnected(5000);
+        // As browsers do.
+        m_soket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     }
     // Milliseconds, or -1 when no whole answer came.
     double gonder(const QByteArray &istek)
@@ -73,11 +85,18 @@ private:
     QTcpSocket m_soket;
 };
 
+// Runs the clients on other threads while this one serves. The loop sleeps
+// until the clients are done (a loop polling with processEvents would take a
+// whole core from the server and the clients it measures).
 template <typename F> auto donerken(F is)
 {
-    auto sonuc = std::async(std::launch::async, std::move(is));
-    while (sonuc.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QEventLoop dongu;
+    auto sonuc = std::async(std::launch::async, [&dongu, is = std::move(is)] {
+        auto r = is();
+        QMetaObject::invokeMethod(&dongu, &QEventLoop::quit, Qt::QueuedConnection);
+        return r;
+    });
+    dongu.exec();
     return sonuc.get();
 }
 
@@ -101,10 +120,12 @@ QByteArray istekMetni(quint16 port, const QByteArray &yontem, const QByteArray &
            QByteArray::number(govde.size()) + "\r\n\r\n" + govde;
 }
 
-// A UDF of about 1 MB signed by an OpenSSL key.
-QByteArray imzaliUdf()
+// A UDF of about 1 MB signed by an OpenSSL key: text only (its content.xml
+// is many times larger), or with pictures, as scanned attachments make it.
+QByteArray imzaliUdf(int gorsel = 0)
 {
     bench::OrnekUdfAyari ayar;
+    ayar.gorselSayisi = gorsel;
     ayar.paragraf = 2000;
     QByteArray udf = bench::ornekUdf(ayar);
     while (udf.size() < 1000 * 1000) {
@@ -120,7 +141,7 @@ QByteArray imzaliUdf()
 
 void UyapDogrulama(benchmark::State &durum)
 {
-    const QByteArray udf = imzaliUdf();
+    const QByteArray udf = imzaliUdf(int(durum.range(0)));
     const auto sunucu = sunucuAc();
     const quint16 port = sunucu->port();
     const QByteArray istek = istekMetni(port, "POST", "/api/v1/docsignature/verifySignUdf",
@@ -153,6 +174,7 @@ void UyapDogrulama(benchmark::State &durum)
     std::sort(sureler.begin(), sureler.end());
     const auto hatali = std::count(sureler.begin(), sureler.end(), -1.0);
     durum.counters["udf_bayt"] = double(udf.size());
+    durum.counters["content_xml_bayt"] = double(udfKabi(Imza::udfAc(udf)).icerik->size());
     durum.counters["istek"] = double(sureler.size());
     durum.counters["hatali"] = double(hatali);
     durum.counters["medyan_ms"] = sureler[sureler.size() / 2];
@@ -160,7 +182,95 @@ void UyapDogrulama(benchmark::State &durum)
     durum.counters["rss_once_MiB"] = once;
     durum.counters["rss_sonra_MiB"] = sonra;
 }
-BENCHMARK(UyapDogrulama)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(UyapDogrulama)->Arg(0)->Arg(40)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Median milliseconds of `n` runs of `is`.
+template <typename F> double medyan(int n, F is)
+{
+    std::vector<double> s;
+    for (int i = 0; i < n; ++i) {
+        QElapsedTimer saat;
+        saat.start();
+        is();
+        s.push_back(double(saat.nsecsElapsed()) / 1e6);
+    }
+    std::sort(s.begin(), s.end());
+    return s[s.size() / 2];
+}
+
+void UyapDogrulamaParcalari(benchmark::State &durum)
+{
+    const QByteArray udf = imzaliUdf(int(durum.range(0)));
+    const QByteArray govde = "{\"content\":\"" + udf.toBase64() + "\"}";
+    const auto sunucu = sunucuAc();
+    const QByteArray istek =
+        istekMetni(sunucu->port(), "POST", "/api/v1/docsignature/verifySignUdf", govde);
+    // The adapter alone: the body read, handed over and sent back as it came.
+    HttpSunucu yanki({}, {}, [](HttpIstek i) -> QCoro::Task<HttpYanit> {
+        co_return HttpYanit{200, {{"Content-Type", "application/json"}}, i.govde, {}};
+    });
+    yanki.baslat();
+    const QByteArray yankiIstegi = istekMetni(yanki.port(), "POST", "/", govde);
+    const auto sirayla = [&](quint16 port, const QByteArray &m) {
+        return donerken([=] {
+            Istemci istemci(port);
+            std::vector<double> s;
+            for (int i = 0; i < 20; ++i)
+                s.push_back(istemci.gonder(m));
+            std::sort(s.begin(), s.end());
+            return s[s.size() / 2];
+        });
+    };
+    // The process's CPU time per request (server and client), beside the
+    // wall time: on a loaded machine the two differ widely.
+    const auto islemci = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    for (auto _ : durum) {
+        sirayla(sunucu->port(), istek); // warm-up
+        double once = islemci();
+        durum.counters["tam_istek_ms"] = sirayla(sunucu->port(), istek);
+        durum.counters["tam_istek_cpu_ms"] = (islemci() - once) / 20;
+        once = islemci();
+        durum.counters["adaptor_ms"] = sirayla(yanki.port(), yankiIstegi);
+        durum.counters["adaptor_cpu_ms"] = (islemci() - once) / 20;
+    }
+    Json json;
+    durum.counters["json_coz_ms"] =
+        medyan(20, [&] { json = Json::parse(govde.begin(), govde.end()); });
+    QByteArray cozulen;
+    durum.counters["base64_ms"] =
+        medyan(20, [&] { cozulen = uyap_ic::base64Coz(json, "content"); });
+    uyap_ic::UdfIcerigi icerik;
+    durum.counters["zip_ms"] = medyan(20, [&] { icerik = uyap_ic::udfIcerigi(cozulen); });
+    durum.counters["sha256_ms"] =
+        medyan(20, [&] { benchmark::DoNotOptimize(sha256(icerik.icerik)); });
+    // The same digest by OpenSSL (SHA extensions where the processor has them).
+    durum.counters["sha256_openssl_ms"] = medyan(20, [&] {
+        unsigned char ozet[32];
+        EVP_Digest(icerik.icerik.constData(), std::size_t(icerik.icerik.size()), ozet, nullptr,
+                   EVP_sha256(), nullptr);
+        benchmark::DoNotOptimize(ozet);
+    });
+    durum.counters["imza_denetimi_ms"] = medyan(
+        20, [&] { benchmark::DoNotOptimize(UdfImza::dogrula(*icerik.imza, icerik.icerik)); });
+    Json zarf = Json::object();
+    zarf["data"] = Json::object();
+    durum.counters["yanit_kopya_ms"] =
+        medyan(20, [&] { zarf["data"]["content"] = json["content"]; });
+    durum.counters["json_yaz_ms"] = medyan(20, [&] {
+        benchmark::DoNotOptimize(zarf.dump(-1, ' ', false, Json::error_handler_t::replace));
+    });
+    // What the service writes instead: the Base64 copied in whole.
+    durum.counters["zarf_metni_ms"] =
+        medyan(20, [&] { benchmark::DoNotOptimize(uyap_ic::zarfMetni(zarf["data"])); });
+    durum.counters["udf_bayt"] = double(udf.size());
+    durum.counters["content_xml_bayt"] = double(icerik.icerik.size());
+    durum.counters["govde_bayt"] = double(govde.size());
+}
+BENCHMARK(UyapDogrulamaParcalari)->Arg(0)->Arg(40)->Iterations(1)->Unit(benchmark::kSecond);
 
 void UyapSertifikalar(benchmark::State &durum)
 {

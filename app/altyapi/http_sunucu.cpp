@@ -38,9 +38,50 @@ using IstekGeldi = std::function<void(std::weak_ptr<Baglanti>, HttpIstek)>;
 // What follows a write once it is out.
 enum class Sonra { hicbiri, oku, kapat };
 
+// A head (or a chunk's framing) and the body after it, which is written from
+// the handler's own bytes rather than copied behind the head.
 struct Parca {
     std::string veri;
     Sonra sonra = Sonra::hicbiri;
+    QByteArray govde;
+};
+
+// A request body read straight into the QByteArray the handler gets.
+struct QByteArrayGovde {
+    using value_type = QByteArray;
+
+    class reader {
+    public:
+        template <bool istek, class Alanlar>
+        reader(bhttp::header<istek, Alanlar> &, value_type &govde) : m_govde(govde)
+        {}
+        void init(const boost::optional<std::uint64_t> &uzunluk, beast::error_code &ec)
+        {
+            // Not reserved here: this runs with the head, before the head check
+            // and the body limit have looked at the length.
+            m_uzunluk = uzunluk.value_or(0);
+            ec = {};
+        }
+        template <class Tamponlar>
+        std::size_t put(const Tamponlar &tamponlar, beast::error_code &ec)
+        {
+            // Only reached once the length passed the body limit.
+            if (m_govde.isEmpty() && m_uzunluk > 0)
+                m_govde.reserve(qsizetype(std::min<std::uint64_t>(m_uzunluk, 64u << 20)));
+            std::size_t n = 0;
+            for (const auto tampon : beast::buffers_range_ref(tamponlar)) {
+                m_govde.append(static_cast<const char *>(tampon.data()), qsizetype(tampon.size()));
+                n += tampon.size();
+            }
+            ec = {};
+            return n;
+        }
+        void finish(beast::error_code &ec) { ec = {}; }
+
+    private:
+        value_type &m_govde;
+        std::uint64_t m_uzunluk = 0;
+    };
 };
 
 // Lives on the network thread; everything here runs there, except
@@ -90,7 +131,7 @@ struct Baglanti : std::enable_shared_from_this<Baglanti> {
     void parcaGonder(const QByteArray &parca);
     void akisBitir();
     void hataYaz(bhttp::status durum);
-    void yaz(std::string veri, Sonra sonra);
+    void yaz(std::string veri, Sonra sonra, QByteArray govde = {});
     void yazmayaBasla();
     void kapanisiBekle();
     void kapat();
@@ -99,7 +140,7 @@ struct Baglanti : std::enable_shared_from_this<Baglanti> {
     Ag &ag;
     beast::tcp_stream akim;
     beast::flat_buffer tampon;
-    std::optional<bhttp::request_parser<bhttp::string_body>> ayristirici;
+    std::optional<bhttp::request_parser<QByteArrayGovde>> ayristirici;
     HttpIstek istek;
     quint16 yerelPort;
     bool ilk = true;
@@ -284,6 +325,12 @@ void Baglanti::basOkundu(beast::error_code ec)
     ayristirici->body_limit(ag.ayarlar.govdeSiniri);
     if (ayristirici->is_done())
         return teslimEt();
+    // Beast reads as much as the buffer has room for (at most 64 KiB): left at
+    // the head's size, a body of megabytes came in thousands of small reads.
+    const std::size_t oda =
+        std::size_t(std::min<std::uint64_t>(uzunluk.value_or(64 * 1024), 64 * 1024));
+    if (tampon.capacity() - tampon.size() < oda)
+        tampon.reserve(tampon.size() + oda);
     const auto bekle = istek.baslik("expect");
     if (bekle && bekle->compare("100-continue", Qt::CaseInsensitive) == 0)
         yaz("HTTP/1.1 100 Continue\r\n\r\n", Sonra::hicbiri);
@@ -309,9 +356,10 @@ void Baglanti::govdeOkundu(beast::error_code ec)
 void Baglanti::teslimEt()
 {
     akim.expires_never();
-    std::string &govde = ayristirici->get().body();
-    istek.govde = QByteArray(govde.data(), qsizetype(govde.size()));
-    std::string().swap(govde);
+    istek.govde = std::move(ayristirici->get().body());
+    // A kept-alive connection waits with a small buffer again.
+    if (tampon.capacity() > 16 * 1024 && tampon.size() == 0)
+        tampon.shrink_to_fit();
     if (ag.istekGeldi)
         ag.istekGeldi(weak_from_this(), std::move(istek));
     istek = HttpIstek{};
@@ -343,9 +391,7 @@ void Baglanti::yanitYaz(HttpYanit yanit, std::weak_ptr<HttpAkisi> akisi)
     }
     bas.keep_alive(canliKalsin);
     bas.content_length(std::uint64_t(yanit.govde.size()));
-    std::string veri = basMetni(bas.base());
-    veri.append(yanit.govde.constData(), std::size_t(yanit.govde.size()));
-    yaz(std::move(veri), canliKalsin ? Sonra::oku : Sonra::kapat);
+    yaz(basMetni(bas.base()), canliKalsin ? Sonra::oku : Sonra::kapat, std::move(yanit.govde));
 }
 
 void Baglanti::akisOku()
@@ -390,9 +436,9 @@ void Baglanti::hataYaz(bhttp::status durum)
     yaz(basMetni(bas.base()), Sonra::kapat);
 }
 
-void Baglanti::yaz(std::string veri, Sonra sonra)
+void Baglanti::yaz(std::string veri, Sonra sonra, QByteArray govde)
 {
-    kuyruk.push_back({std::move(veri), sonra});
+    kuyruk.push_back({std::move(veri), sonra, std::move(govde)});
     if (!yaziyor)
         yazmayaBasla();
 }
@@ -405,7 +451,11 @@ void Baglanti::yazmayaBasla()
     }
     yaziyor = true;
     akim.expires_after(ag.ayarlar.yazmaSuresi);
-    asio::async_write(akim, asio::buffer(kuyruk.front().veri),
+    const Parca &parca = kuyruk.front();
+    const std::array<asio::const_buffer, 2> tamponlar{
+        asio::buffer(parca.veri),
+        asio::const_buffer(parca.govde.constData(), std::size_t(parca.govde.size()))};
+    asio::async_write(akim, tamponlar,
                       [self = shared_from_this()](beast::error_code ec, std::size_t) {
                           if (self->kapali)
                               return;

@@ -1,14 +1,15 @@
 #include "adalet_sunucu.h"
 
+#include "altyapi/arkada.h"
 #include "uyap_ic.h"
 
-#include <QCoro/QCoroFuture>
 #include <QMetaObject>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
 #include <exception>
-#include <variant>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -23,23 +24,96 @@ HttpYanit kokenReddi()
     return HttpYanit{403, {{"Content-Type", "text/plain"}}, "Invalid CORS request", {}};
 }
 
-// The body of a POST: blank is an empty object, anything else must be a JSON
-// object in strict UTF-8.
-Json govdeCoz(const HttpIstek &istek)
+// Bytes that a JSON text of Base64 holds unescaped.
+bool base64Harfi(unsigned char c)
 {
-    if (istek.yontem != "POST" || istek.govde.trimmed().isEmpty())
-        return Json::object();
-    if (!uyap_ic::utf8Mi(istek.govde))
-        throw Hata(u"İstek gövdesi UTF-8 değil."_s);
-    Json govde = Json::parse(istek.govde.begin(), istek.govde.end(), nullptr, false);
-    if (govde.is_discarded())
-        throw Hata(u"İstek gövdesi geçerli JSON değil."_s);
-    if (!govde.is_object())
-        throw Hata(u"İstek gövdesi bir JSON nesnesi değil."_s);
-    return govde;
+    static const auto tablo = [] {
+        std::array<bool, 256> t{};
+        for (unsigned char h :
+             std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="))
+            t[h] = true;
+        return t;
+    }();
+    return tablo[c];
+}
+
+bool yazildigiGibi(const Json &deger)
+{
+    if (!deger.is_string())
+        return false;
+    const std::string &metin = deger.get_ref<const std::string &>();
+    return metin.size() >= 4096 && std::all_of(metin.begin(), metin.end(), [](char c) {
+               return base64Harfi(static_cast<unsigned char>(c));
+           });
+}
+
+std::string jsonYaz(const Json &deger)
+{
+    return deger.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 } // namespace
+
+namespace uyap_ic {
+
+Json govdeCoz(const QByteArray &yontem, const QByteArray &govde)
+{
+    if (yontem != "POST" || govde.trimmed().isEmpty())
+        return Json::object();
+    if (!utf8Mi(govde))
+        throw Hata(u"İstek gövdesi UTF-8 değil."_s);
+    Json json = Json::parse(govde.begin(), govde.end(), nullptr, false);
+    if (json.is_discarded())
+        throw Hata(u"İstek gövdesi geçerli JSON değil."_s);
+    if (!json.is_object())
+        throw Hata(u"İstek gövdesi bir JSON nesnesi değil."_s);
+    return json;
+}
+
+QByteArray zarfMetni(const Json &veri, const std::optional<QString> &hata)
+{
+    QByteArray metin;
+    const auto ekle = [&metin](const std::string &parca) {
+        metin.append(parca.data(), qsizetype(parca.size()));
+    };
+    metin += "{\"data\":";
+    if (hata) {
+        metin += "null";
+    } else if (!veri.is_object()) {
+        ekle(jsonYaz(veri));
+    } else {
+        // Written member by member as the library writes an object (no
+        // blanks), each long Base64 text copied in whole.
+        std::size_t boyut = 0;
+        for (const Json &deger : veri)
+            boyut += yazildigiGibi(deger) ? deger.get_ref<const std::string &>().size() : 0;
+        metin.reserve(qsizetype(boyut) + 4096);
+        metin += '{';
+        for (auto it = veri.begin(); it != veri.end(); ++it) {
+            if (it != veri.begin())
+                metin += ',';
+            ekle(jsonYaz(Json(it.key())));
+            metin += ':';
+            if (yazildigiGibi(*it)) {
+                metin += '"';
+                ekle(it->get_ref<const std::string &>());
+                metin += '"';
+            } else {
+                ekle(jsonYaz(*it));
+            }
+        }
+        metin += '}';
+    }
+    Json ust = Json::object();
+    ust["STATUS"] = hata ? "ERROR" : "SUCCESS";
+    ust["MESSAGE"] = (hata ? *hata : basariMetni).toStdString();
+    metin += ",\"metadata\":";
+    ekle(jsonYaz(ust));
+    metin += '}';
+    return metin;
+}
+
+} // namespace uyap_ic
 
 bool kokenUygun(QByteArrayView koken)
 {
@@ -171,14 +245,36 @@ QCoro::Task<HttpYanit> AdaletSunucu::_isle(HttpIstek istek)
     const QString koken = kokenBasligi ? QString::fromLatin1(*kokenBasligi) : u"-"_s;
     HttpYanit yanit;
     try {
-        Json govde = govdeCoz(istek);
-        std::optional<Json> veri =
-            co_await _yonlendir(istek.yontem, istek.yol, std::move(govde), koken);
-        if (veri)
-            yanit = _yanit(*veri);
-        else
-            yanit = _yanit(nullptr, u"Runtime exception:{0}:No static resource "_s +
-                                        QString::fromUtf8(istek.yol.mid(1)) + u"."_s);
+        if (istek.yontem == "POST" && istek.yol == "/api/v1/docsignature/verifySignUdf") {
+            // A document of megabytes: the body, its check and the answer's
+            // JSON on a worker, so that the window and the other requests go on.
+            // (Named first: GCC 12 destroys an init-capture lambda inside a
+            // co_await operand twice.)
+            auto is = [govde = istek.govde] {
+                return uyap_ic::zarfMetni(_udfDogrula(uyap_ic::govdeCoz("POST", govde)));
+            };
+            QByteArray metin = co_await arkadaCalistir(std::move(is));
+            yanit = HttpYanit{200, {{"Content-Type", "application/json"}}, std::move(metin), {}};
+        } else {
+            Json govde;
+            if (istek.govde.size() > 64 * 1024) {
+                // A UDF to sign: parsed off the UI thread.
+                auto is = [yontem = istek.yontem, g = istek.govde] {
+                    return uyap_ic::govdeCoz(yontem, g);
+                };
+                Json cozulen = co_await arkadaCalistir(std::move(is));
+                govde = std::move(cozulen);
+            } else {
+                govde = uyap_ic::govdeCoz(istek.yontem, istek.govde);
+            }
+            std::optional<Json> veri =
+                co_await _yonlendir(istek.yontem, istek.yol, std::move(govde), koken);
+            if (veri)
+                yanit = _yanit(*veri);
+            else
+                yanit = _yanit(nullptr, u"Runtime exception:{0}:No static resource "_s +
+                                            QString::fromUtf8(istek.yol.mid(1)) + u"."_s);
+        }
     } catch (const KartHatasi &h) {
         m_gunlukYaz(u"Hata: "_s + h.mesaj());
         yanit = _yanit(nullptr, h.mesaj());
@@ -204,22 +300,6 @@ AdaletSunucu::_yonlendir(const QByteArray &yontem, const QByteArray &yol, Json g
     }
     if (yontem != "POST")
         co_return std::nullopt;
-    if (yol == "/api/v1/docsignature/verifySignUdf") {
-        // Base64, the container and the signature check of a document of
-        // megabytes: on a worker, so that the window and the other requests go on.
-        using Sonuc = std::variant<Json, std::exception_ptr>;
-        QFuture<Sonuc> is = QtConcurrent::run([govde = std::move(govde)]() -> Sonuc {
-            try {
-                return _udfDogrula(govde);
-            } catch (...) {
-                return std::current_exception();
-            }
-        });
-        Sonuc sonuc = co_await is;
-        if (const auto *hata = std::get_if<std::exception_ptr>(&sonuc))
-            std::rethrow_exception(*hata);
-        co_return std::get<Json>(std::move(sonuc));
-    }
     std::function<QCoro::Task<Json>()> is;
     if (yol == "/api/v1/signature/sign")
         is = [this, govde, koken] { return _giris(govde, koken); };
@@ -237,17 +317,8 @@ AdaletSunucu::_yonlendir(const QByteArray &yontem, const QByteArray &yol, Json g
 
 HttpYanit AdaletSunucu::_yanit(const Json &veri, const std::optional<QString> &hata)
 {
-    Json zarf = Json::object();
-    zarf["data"] = hata ? Json(nullptr) : veri;
-    Json ust = Json::object();
-    ust["STATUS"] = hata ? "ERROR" : "SUCCESS";
-    ust["MESSAGE"] = (hata ? *hata : basariMetni).toStdString();
-    zarf["metadata"] = std::move(ust);
-    const std::string metin = zarf.dump(-1, ' ', false, Json::error_handler_t::replace);
-    return HttpYanit{200,
-                     {{"Content-Type", "application/json"}},
-                     QByteArray(metin.data(), qsizetype(metin.size())),
-                     {}};
+    return HttpYanit{
+        200, {{"Content-Type", "application/json"}}, uyap_ic::zarfMetni(veri, hata), {}};
 }
 
 // Waits for the queue: ready at once when no job runs; otherwise resumed by

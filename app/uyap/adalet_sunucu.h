@@ -110,7 +110,7 @@ private:
     QCoro::Task<Json> _ozetImza(Json govde, QString koken, bool kep);
     QCoro::Task<Json> _mirvane(Json govde, QString koken);
     // A pure function of the body: it runs on a worker thread.
-    static Json _udfDogrula(const Json &govde);
+    static Json _udfDogrula(Json govde);
     QCoro::Task<QDateTime> _sunucuSaati();
 
     Ayarlar m_ayarlar;

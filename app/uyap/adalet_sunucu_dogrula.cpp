@@ -23,8 +23,9 @@ QByteArray base64Coz(const Json &govde, const char *anahtar)
     if (!alan->is_string())
         throw Hata(u"\"%1\" bir metin değil."_s.arg(QLatin1StringView(anahtar)));
     const std::string &metin = alan->get_ref<const std::string &>();
-    auto sonuc = QByteArray::fromBase64Encoding(QByteArray::fromStdString(metin),
-                                                QByteArray::AbortOnBase64DecodingErrors);
+    // Decoded from the JSON's own text, not from a copy of megabytes.
+    const QByteArray ham = QByteArray::fromRawData(metin.data(), qsizetype(metin.size()));
+    auto sonuc = QByteArray::fromBase64Encoding(ham, QByteArray::AbortOnBase64DecodingErrors);
     if (!sonuc)
         throw Hata(u"\"%1\" geçerli Base64 değil."_s.arg(QLatin1StringView(anahtar)));
     return sonuc.decoded;
@@ -110,13 +111,14 @@ Json imzaciNesnesi(const ImzaciSonucu &sonuc, bool kapGuvenli)
 
 } // namespace
 
-Json AdaletSunucu::_udfDogrula(const Json &govde)
+Json AdaletSunucu::_udfDogrula(Json govde)
 {
     const QByteArray udf = uyap_ic::base64Coz(govde, "content");
     const uyap_ic::UdfIcerigi icerik = uyap_ic::udfIcerigi(udf);
     Json rapor = Json::object();
-    rapor["content"] =
-        govde.contains("content") && govde["content"].is_string() ? govde["content"] : Json("");
+    // The text as it came, moved rather than copied.
+    const auto alan = govde.find("content");
+    rapor["content"] = alan != govde.end() && alan->is_string() ? std::move(*alan) : Json("");
     Json liste = Json::array();
     bool hepsiGecerli = false;
     if (icerik.imza) {

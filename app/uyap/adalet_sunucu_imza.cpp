@@ -227,7 +227,7 @@ QCoro::Task<Json> AdaletSunucu::_mirvane(Json govde, QString koken)
     const QByteArray imzali = Imza::udfYaz(belge.girdiler, imza, true);
     Json dogrulanacak = Json::object();
     dogrulanacak["content"] = b64(imzali);
-    Json rapor = _udfDogrula(dogrulanacak);
+    Json rapor = _udfDogrula(std::move(dogrulanacak));
     m_gunlukYaz(u"✓ UYAP UDF imzası verildi (%1 bayt)."_s.arg(imzali.size()));
     rapor["signedData"] = rapor["content"];
     co_return rapor;

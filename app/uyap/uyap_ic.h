@@ -9,10 +9,21 @@
 #include <QString>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace mirvane::uyap_ic {
 
 bool utf8Mi(const QByteArray &baytlar);
+
+// The body of a request: blank (or not a POST) is an empty object, anything
+// else must be a JSON object in strict UTF-8 (Hata otherwise).
+nlohmann::ordered_json govdeCoz(const QByteArray &yontem, const QByteArray &govde);
+
+// The envelope's JSON text: "data" (null on error) and "metadata". Long
+// Base64 texts among the data's members go in as they are: the JSON library
+// writes a text one character at a time, and a document sent back is megabytes.
+QByteArray zarfMetni(const nlohmann::ordered_json &veri,
+                     const std::optional<QString> &hata = std::nullopt);
 
 // UTC as "2030-12-31T23:59:59.000+00:00"; empty when absent.
 QString isoZaman(const std::optional<QDateTime> &zaman);

@@ -9,8 +9,12 @@
 #include "sanal_kart_sureci.h"
 
 #include <QCoro/QCoroTimer>
+#include <QTemporaryDir>
 
+#include <openssl/core_names.h>
 #include <openssl/objects.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 using namespace Qt::StringLiterals;
 using namespace mirvane;
@@ -74,10 +78,10 @@ protected:
         ASSERT_TRUE(durum.isEmpty()) << durum.toStdString();
     }
 
-    void kartTak(const QStringList &ekler = {})
+    void kartTak(const QStringList &ekler = {}, const QString &profil = u"akis252"_s)
     {
         kart.reset();
-        kart = std::make_unique<SanalKart>(u"akis252"_s, ekler);
+        kart = std::make_unique<SanalKart>(profil, ekler);
         ASSERT_TRUE(kart->hazir()) << kart->hata().toStdString();
     }
 
@@ -362,11 +366,15 @@ TEST_F(AdaletKartTesti, SiraliKuyrukVeAcikIstekleDurdurma)
     auto birinci = std::async(std::launch::async, [=] { return hamIstek("127.0.0.1", p, m, 30s); });
     ASSERT_TRUE(dongude([&] { return pin.acik == 1; }, 10s));
     auto ikinci = std::async(std::launch::async, [=] { return hamIstek("127.0.0.1", p, m, 30s); });
-    // Meanwhile: verification and the list (from the records) are answered.
+    // Meanwhile: verification and the list are answered, the list from the
+    // records without a command to the card the PIN window holds.
     Json udf = {{"content", veri(u"udf/basit.udf"_s).toBase64().toStdString()}};
     EXPECT_EQ(hata(post("/api/v1/docsignature/verifySignUdf", udf)), "(başarılı)");
+    const qsizetype komutlar = kart->komutlar().size();
     const Json liste = sertifikalar();
     EXPECT_EQ(liste[0]["ready"], true);
+    EXPECT_EQ(liste[0]["certificates"][0]["certificateId"], id);
+    EXPECT_EQ(kart->komutlar().size(), komutlar);
     dongude([] { return false; }, 300ms);
     EXPECT_EQ(pin.gosterilen.size(), 1);
     pin.bekle = false;
@@ -394,4 +402,125 @@ TEST_F(AdaletKartTesti, SiraliKuyrukVeAcikIstekleDurdurma)
     EXPECT_EQ(hata(gonder("POST", "/api/v1/docsignature/signkep", {"Origin: " + portalKokeni},
                           QByteArray::fromStdString(govde.dump()))),
               "(başarılı)");
+}
+
+namespace {
+
+// The card layer as it is, but the first reader's ATR shown as the test sets
+// it (readers report ATRs of any length).
+class AtrErisimi : public PcscErisimi {
+public:
+    explicit AtrErisimi(QByteArray atr) : m_atr(std::move(atr)) {}
+    QCoro::Task<QList<OkuyucuBilgisi>> okuyucular() override
+    {
+        QList<OkuyucuBilgisi> liste = co_await KartErisim::okuyucular();
+        if (!liste.isEmpty() && liste[0].atr)
+            liste[0].atr = m_atr;
+        co_return QList<OkuyucuBilgisi>(liste);
+    }
+
+private:
+    QByteArray m_atr;
+};
+
+// 40 hex digits of OpenSSL's SHA-1 over the certificate key's point as
+// OpenSSL encodes it (04 ‖ x ‖ y).
+std::string ecKimligi(const QByteArray &der)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
+    std::unique_ptr<X509, decltype(&X509_free)> x(d2i_X509(nullptr, &p, der.size()), X509_free);
+    EVP_PKEY *anahtar = x ? X509_get0_pubkey(x.get()) : nullptr;
+    unsigned char nokta[200];
+    std::size_t uzunluk = 0;
+    if (!anahtar || !EVP_PKEY_get_octet_string_param(anahtar, OSSL_PKEY_PARAM_ENCODED_PUBLIC_KEY,
+                                                     nokta, sizeof nokta, &uzunluk))
+        return "(EC anahtarı okunamadı)";
+    unsigned char ozet[20];
+    EVP_Digest(nokta, uzunluk, ozet, nullptr, EVP_sha1(), nullptr);
+    return QByteArray(reinterpret_cast<const char *>(ozet), 20).toHex().toUpper().toStdString();
+}
+
+} // namespace
+
+// The reader serial: an ATR of 8 bytes or fewer whole, a longer one by its
+// last 8 bytes.
+TEST_F(AdaletKartTesti, OkuyucuSeriNumarasiAtrUzunlugunaGore)
+{
+    kartTak();
+    struct Durum {
+        const char *ad;
+        QByteArray atr;
+        std::string seri;
+    };
+    const Durum durumlar[] = {
+        {"8 bytes", QByteArray::fromHex("3B8F800180318065"), "3B8F800180318065"},
+        {"9 bytes", QByteArray::fromHex("3B8F80018031806501"), "8F80018031806501"},
+        {"4 bytes", QByteArray::fromHex("3B020102"), "3B020102"},
+    };
+    for (const Durum &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        AdaletSunucu::Ayarlar ayarlar;
+        ayarlar.imzaSunucusu = bakanlik.adres();
+        if (sunucu)
+            sunucu->durdur();
+        baslat(std::make_shared<AtrErisimi>(d.atr), pin.saglayici(), ayarlar);
+        const Json liste = sertifikalar();
+        ASSERT_EQ(liste[0]["ready"], true) << liste.dump();
+        EXPECT_EQ(liste[0]["serialNumber"], d.seri);
+        EXPECT_EQ(liste[0]["certificates"][0]["cardReaderSerial"], d.seri);
+    }
+}
+
+// An IDPrime card with a P-256 key: the id is the SHA-1 of its point.
+TEST_F(AdaletKartTesti, EcKartinKimligiNoktasininOzeti)
+{
+    kartTak({}, u"idprime940-ec"_s);
+    hizmetiAc();
+    const Json liste = sertifikalar();
+    ASSERT_EQ(liste[0]["ready"], true) << liste.dump();
+    const Json &c = liste[0]["certificates"][0];
+    EXPECT_EQ(c["certificateId"], ecKimligi(kart->sertifika()));
+    EXPECT_EQ(c["pubKeyAlgorithm"], "EC");
+    EXPECT_EQ(c["sigAlgorithm"], "SHA256withECDSA");
+    // And it signs: the id leads to the card.
+    const Json d = udfImzala(veri(u"udf/basit.udf"_s), c["certificateId"]);
+    EXPECT_EQ(d["imzaGecerliMi"], true) << d.dump();
+}
+
+// A login certificate that expired after the list was taken is refused
+// before the ministry's server is asked and before the PIN.
+TEST_F(AdaletKartTesti, SuresiGecmisGirisSertifikasiAgaCikmadanReddedilir)
+{
+    const test::Anahtar anahtar = test::rsaAnahtari(2048);
+    test::SertifikaAyari ayar;
+    const QDateTime bitis = QDateTime::currentDateTimeUtc().addSecs(15);
+    ayar.bitis = bitis.toString(u"yyyyMMddHHmmss'Z'"_s);
+    const QByteArray der = test::sertifika(anahtar, ayar);
+    QTemporaryDir dizin;
+    QFile anahtarDosyasi(dizin.filePath(u"anahtar.pem"_s));
+    ASSERT_TRUE(anahtarDosyasi.open(QIODevice::WriteOnly));
+    {
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+        PEM_write_bio_PrivateKey(bio.get(), anahtar.get(), nullptr, nullptr, 0, nullptr, nullptr);
+        char *veri = nullptr;
+        const long n = BIO_get_mem_data(bio.get(), &veri);
+        anahtarDosyasi.write(veri, n);
+    }
+    anahtarDosyasi.close();
+    QFile sertifikaDosyasi(dizin.filePath(u"sertifika.der"_s));
+    ASSERT_TRUE(sertifikaDosyasi.open(QIODevice::WriteOnly));
+    sertifikaDosyasi.write(der);
+    sertifikaDosyasi.close();
+
+    kartTak(
+        {u"--anahtar"_s, anahtarDosyasi.fileName(), u"--sertifika"_s, sertifikaDosyasi.fileName()});
+    hizmetiAc();
+    const std::string id = kimlik();
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(dongude([&] { return QDateTime::currentDateTimeUtc() > bitis.addSecs(1); }, 30s));
+    EXPECT_EQ(hata(post("/api/v1/signature/sign", {{"certificateId", id}})),
+              "Sertifika Bilgilerini Kontrol Ediniz. 2024-01-01 00:00:00.000Z -> " +
+                  bitis.toString(u"yyyy-MM-dd HH:mm:ss'.000Z'"_s).toStdString());
+    EXPECT_TRUE(bakanlik.gelenler.isEmpty());
+    EXPECT_TRUE(pin.gosterilen.isEmpty());
 }

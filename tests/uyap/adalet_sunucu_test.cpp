@@ -2,6 +2,7 @@
 // envelope, the verification endpoint and the reader event stream.
 #include "adalet_yardim.h"
 #include "ortak/test_veri.h"
+#include "uyap/uyap_ic.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -196,6 +197,12 @@ TEST_F(AdaletSunucuTesti, ZarfVeBilinmeyenYol)
          "Certificate ID boş olamaz"},
         {"unknown certificate id", "POST", "/api/v1/signature/sign", "{\"certificateId\":\"ab12\"}",
          "Runtime exception:Certificate not found with ID: AB12"},
+        // Bodies over 64 KiB are parsed on a worker; the answers are the same.
+        {"large body", "POST", "/api/v1/docsignature/signUdf",
+         "{\"content\":\"" + QByteArray(100'000, 'A') + "\"}", "Certificate ID boş olamaz"},
+        {"large broken body", "POST", "/api/v1/docsignature/signUdf",
+         "{\"content\":\"" + QByteArray(100'000, 'A'),
+         "İşlem tamamlanamadı: İstek gövdesi geçerli JSON değil."},
     };
     for (const Durum &d : durumlar) {
         SCOPED_TRACE(d.ad);
@@ -229,14 +236,39 @@ TEST_F(AdaletSunucuTesti, ImzasizUdfDogrulanir)
     ASSERT_EQ(hata(y), "(başarılı)");
     const Json j = json(y);
     EXPECT_EQ(j["metadata"]["MESSAGE"], "İşlem başarıyla gerçekleştirildi!");
-    EXPECT_EQ(j["data"].dump(), Json({{"content", govde["content"]},
-                                      {"imzaGecerliMi", false},
-                                      {"signatureList", Json::array()}})
-                                    .dump());
+    // Byte for byte what the JSON library writes, though the Base64 is
+    // copied in whole.
+    const Json beklenen = {
+        {"data",
+         {{"content", govde["content"]},
+          {"imzaGecerliMi", false},
+          {"signatureList", Json::array()}}},
+        {"metadata", {{"STATUS", "SUCCESS"}, {"MESSAGE", "İşlem başarıyla gerçekleştirildi!"}}}};
+    EXPECT_EQ(y.govde.toStdString(), beklenen.dump());
     govde["content"] = veri(u"udf/icinde-xml-yok.zip"_s).toBase64().toStdString();
     EXPECT_EQ(hata(gonder("POST", "/api/v1/docsignature/verifySignUdf", {},
                           QByteArray::fromStdString(govde.dump()))),
               "Runtime exception:UDF içinde content.xml bulunamadı.");
+}
+
+TEST(AdaletZarfi, KopyalananMetinKutuphaneninYazdigiyla)
+{
+    // Long Base64 texts are copied in whole; everything else, long non-Base64
+    // texts included, as the library writes it.
+    const std::string b64(5000, 'Q'), uzun = std::string(5000, 'a') + "\"é\n/";
+    const Json veri = {
+        {"content", b64 + "+/=="}, {"signedData", b64},          {"baska", uzun},
+        {"kisa", "QUJD"},          {"liste", {1, "x", nullptr}}, {"bos", Json::object()},
+        {"bozuk", "\xff\xfe"}};
+    const Json ust = {{"STATUS", "SUCCESS"}, {"MESSAGE", "İşlem başarıyla gerçekleştirildi!"}};
+    EXPECT_EQ(uyap_ic::zarfMetni(veri).toStdString(),
+              Json({{"data", veri}, {"metadata", ust}})
+                  .dump(-1, ' ', false, Json::error_handler_t::replace));
+    EXPECT_EQ(uyap_ic::zarfMetni(Json::array({b64})).toStdString(),
+              Json({{"data", Json::array({b64})}, {"metadata", ust}}).dump());
+    EXPECT_EQ(uyap_ic::zarfMetni(veri, u"Olmadı."_s).toStdString(),
+              Json({{"data", nullptr}, {"metadata", {{"STATUS", "ERROR"}, {"MESSAGE", "Olmadı."}}}})
+                  .dump());
 }
 
 // The event stream tells a change of the reader set once, and nothing while

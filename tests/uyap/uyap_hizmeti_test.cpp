@@ -97,3 +97,14 @@ TEST(UyapHizmeti, DoluPortDurumuVeYenidenDeneme)
     EXPECT_FALSE(UyapHizmeti::acikIstendi());
     EXPECT_TRUE(UyapHizmeti::gunluk().last().endsWith(u"UYAP yerel imza hizmeti kapatıldı."_s));
 }
+
+// The ministry's e-signature server: a host of its own by default, always
+// over HTTPS, and a setting that tests point at a local stand-in.
+TEST(UyapHizmeti, BakanlikSunucusuHttpsVeAyar)
+{
+    qunsetenv("MIRVANE_ADALET_IMZA_SUNUCUSU");
+    EXPECT_EQ(sunucuAdresi(Ayar::adaletImzaSunucusu), u"https://eimza.adalet.gov.tr"_s);
+    qputenv("MIRVANE_ADALET_IMZA_SUNUCUSU", "http://127.0.0.1:9/");
+    EXPECT_EQ(sunucuAdresi(Ayar::adaletImzaSunucusu), u"http://127.0.0.1:9"_s);
+    qunsetenv("MIRVANE_ADALET_IMZA_SUNUCUSU");
+}

@@ -68,7 +68,7 @@ try:
     for d in ('Page.enable', 'Runtime.enable', 'Audits.enable', 'Log.enable'):
         call(d, session=sid)
     call('Page.navigate', {'url': url}, session=sid)
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + float(os.environ.get('PROBE_TIMEOUT', '20'))
     while time.monotonic() < deadline:
         r = call('Runtime.evaluate', {'expression': "document.title + '|' + "
                  "(document.getElementById('result')||{}).textContent", 'returnByValue': True}, session=sid)
