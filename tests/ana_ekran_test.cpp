@@ -1,9 +1,7 @@
 #include "ana_ekran_yardim.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextLayout>
 
 using namespace Qt::StringLiterals;
@@ -359,7 +357,7 @@ TEST_F(AnaEkranTest, BirakilanDosyalarAcilir)
     delete veri;
 }
 
-TEST_F(AnaEkranTest, DarPencerelerdeSayfaMetniSayfaGenisliginde)
+TEST_F(AnaEkranTest, DarPencerelerdeSayfaGenisligeSigar)
 {
     // Maximised with a document, then a Word file, narrowed, then a UDF.
     ekran->resize(1920, 1050);
@@ -372,23 +370,24 @@ TEST_F(AnaEkranTest, DarPencerelerdeSayfaMetniSayfaGenisliginde)
     ASSERT_TRUE(bekle([&] { return g->isVisible() && g->tamamlandi(); }));
     QTest::qWait(50);
 
-    // The text is laid out across the page: the widest block reaches most of
-    // the sheet's inner width, and none runs past the viewport.
-    const auto enGenis = [&] {
-        qreal en = 0;
-        QAbstractTextDocumentLayout *duzen = g->document()->documentLayout();
-        for (QTextBlock b = g->document()->begin(); b.isValid(); b = b.next()) {
-            if (b.userState() < 0 || !b.layout())
-                continue;
-            for (int s = 0; s < b.layout()->lineCount(); ++s)
-                en = std::max(en, b.layout()->lineAt(s).naturalTextWidth());
-            EXPECT_LE(duzen->blockBoundingRect(b).right(), g->viewport()->width() + 0.5);
+    // The page is narrowed with the window, its proportions kept, and every
+    // block of it lies on the viewport.
+    const QRectF sayfa = g->sayfaAlani(0);
+    EXPECT_GE(sayfa.left(), 0);
+    EXPECT_LE(sayfa.right(), g->viewport()->width());
+    EXPECT_GT(sayfa.width(), g->viewport()->width() - 40);
+    EXPECT_NEAR(sayfa.width() / sayfa.height(), 595.28 / 841.89, 0.01);
+    for (int i = 0; i < durum().belge()->bloklar().size(); ++i) {
+        const QRect alan = g->blokAlani(i);
+        if (alan.isValid()) {
+            EXPECT_LE(alan.right(), g->viewport()->width()) << i;
         }
-        return en;
-    };
-    EXPECT_GE(g->viewport()->width(), 600);
-    EXPECT_EQ(g->document()->pageSize().width(), g->viewport()->width());
-    EXPECT_GT(enGenis(), g->viewport()->width() - 2 * 16 - 48 - 32 - 80);
+    }
+
+    // Wide again: the page grows back to its natural size, no more.
+    ekran->resize(1600, 900);
+    ASSERT_TRUE(bekle([&] { return g->sayfaAlani(0).width() > 700; }));
+    EXPECT_NEAR(g->yakinlik(), 96.0 / 72.0, 0.01);
 }
 
 TEST_F(AnaEkranTest, UzunListeKaymazKaldirDugmeleriGorunur)

@@ -80,6 +80,7 @@ std::pair<double, double> kenarCifti(double bir, double iki, double boy)
 
 // A laid-out line, its glyphs and words relative to its top left.
 struct Satir {
+    int blok = -1;
     double yukseklik = 0;
     double sonraki = 0; // from its top to the next line's top
     QList<QGlyphRun> glifler;
@@ -147,6 +148,7 @@ public:
             satir.setLineWidth(birinci ? alan - ilk : alan);
             satir.setPosition(QPointF(birinci ? ilk : 0, 0));
             Satir s;
+            s.blok = p.blok;
             s.yukseklik = satir.height();
             s.sonraki = s.yukseklik * (1 + aralik);
             toplam += s.sonraki;
@@ -318,8 +320,25 @@ private:
 
     void kutuKoy(const Kutu &kutu, double y)
     {
-        for (const auto &[ust, satir] : kutu.satirlar)
+        for (const auto &[ust, satir] : kutu.satirlar) {
             satirKoy(satir, QPointF(m_sol, y + ust));
+            bolge(satir.blok, QRectF(m_sol, y + ust, m_genislik, satir.sonraki));
+        }
+    }
+
+    // A block's place on the page, grown line by line.
+    void bolge(int blok, const QRectF &alan)
+    {
+        if (blok < 0)
+            return;
+        QList<SayfaBolgesi> &bolgeler = m_sayfa->bolgeler;
+        if (!bolgeler.isEmpty() && bolgeler.last().blok == blok &&
+            alan.top() <= bolgeler.last().alan.bottom() + 0.5 &&
+            alan.bottom() >= bolgeler.last().alan.top() - 0.5) {
+            bolgeler.last().alan |= alan;
+            return;
+        }
+        bolgeler.append({blok, alan});
     }
 
     void paragraf(const DuzenParagrafi &p)
@@ -330,6 +349,7 @@ private:
         for (const Satir &satir : satirlar) {
             yerAc(satir.yukseklik);
             satirKoy(satir, QPointF(m_sol, m_y));
+            bolge(p.blok, QRectF(m_sol, m_y, m_genislik, satir.sonraki));
             m_bos = false;
             m_y += satir.sonraki;
         }
@@ -379,6 +399,7 @@ private:
         yerAc(kutuBoyu);
         const QRectF kutu(m_sol + (m_genislik - cg) / 2, m_y + gorselPayi + (y - cy) / 2, cg, cy);
         m_sayfa->gorseller.append({kutu, std::move(resim)});
+        bolge(oge.blok, QRectF(m_sol, m_y, m_genislik, kutuBoyu));
         m_y += kutuBoyu;
         m_bos = false;
     }
@@ -436,6 +457,7 @@ private:
                 m_sayfa->cizgiler.append(
                     QLineF(m_sol, m_y + yukseklik, m_sol + tabloGenisligi, m_y + yukseklik));
             }
+            bolge(t.blok, QRectF(m_sol, m_y, tabloGenisligi, yukseklik));
             m_y += yukseklik;
             m_bos = false;
         }
@@ -505,6 +527,11 @@ bool SayfaDizici::ilerle(qsizetype sayfa)
 bool SayfaDizici::bitti() const
 {
     return m_ic->bitti;
+}
+
+qsizetype SayfaDizici::baslananSayfa() const
+{
+    return m_ic->dizici.duzen().sayfalar.size();
 }
 
 SayfaDuzeni SayfaDizici::sayfalar() const

@@ -48,15 +48,18 @@ struct DuzenParagrafi {
     DuzenYazisi yazi; // the base style: an empty paragraph keeps its line
     double boyut = 12;
     QList<DuzenParcasi> parcalar;
+    int blok = -1; // its block in the document's block list (a cell's: the table's)
 };
 
 struct DuzenGorseli {
     QByteArray bayt;   // the encoded picture
     QSize boyut;       // its own size in pixels
     GorselBoyutu kutu; // its run's box in points
+    int blok = -1;
 };
 
 struct DuzenTablosu {
+    int blok = -1;
     bool kenarlik = true;
     QList<double> sutunlar; // widths in points as the table states them; empty: equal
     // rows → cells → the paragraphs of a cell
@@ -94,9 +97,16 @@ struct SayfaGorseli {
     QImage resim;
 };
 
+// Where a block of the document stands on a page, for taps.
+struct SayfaBolgesi {
+    int blok = -1;
+    QRectF alan; // points
+};
+
 struct DuzenSayfasi {
     QList<QGlyphRun> glifler; // positions in points from the page's top left
     QList<SayfaSozcugu> sozcukler;
+    QList<SayfaBolgesi> bolgeler;
     QList<QLineF> cizgiler; // table borders, half a point wide
     QList<SayfaGorseli> gorseller;
 };
@@ -132,6 +142,8 @@ public:
     // document is laid out.
     bool ilerle(qsizetype sayfa);
     bool bitti() const;
+    // Pages begun so far, the last one perhaps not yet full.
+    qsizetype baslananSayfa() const;
     // The pages that are final so far (all of them once bitti()).
     SayfaDuzeni sayfalar() const;
 

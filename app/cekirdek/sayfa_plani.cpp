@@ -140,7 +140,9 @@ public:
         m_plan.ustBilgiKonumu = sayfa.ustBilgiKonumu;
         m_plan.altBilgiKonumu = sayfa.altBilgiKonumu;
 
-        for (const Blok &blok : m_belge.bloklar()) {
+        const QList<Blok> bloklar = m_belge.bloklar();
+        for (m_blok = 0; m_blok < bloklar.size(); ++m_blok) {
+            const Blok &blok = bloklar[m_blok];
             switch (blok.tur) {
             case BlokTur::ustBilgi:
                 m_plan.ustBilgi += paragraflar(*blok.dugum);
@@ -183,6 +185,7 @@ private:
     {
         const Ozellikler oz = dugum.acilis->oz();
         DuzenParagrafi p;
+        p.blok = m_blok;
         p.hiza = m_belge.hiza(Blok{BlokTur::paragraf, dugumRef(dugum), false});
         p.solGirinti = uzunluk(oz, u"LeftIndent");
         p.sagGirinti = uzunluk(oz, u"RightIndent");
@@ -251,6 +254,7 @@ private:
             oge.tur = DuzenOgesi::Tur::gorsel;
             oge.gorsel.bayt = *g.veri;
             oge.gorsel.kutu = g.boyut;
+            oge.gorsel.blok = m_blok;
             oge.gorsel.boyut = gorselBoyutu(oge.gorsel.bayt);
             if (oge.gorsel.boyut.isEmpty())
                 continue; // not a picture Qt reads: left out
@@ -268,6 +272,7 @@ private:
         DuzenOgesi oge;
         oge.tur = DuzenOgesi::Tur::tablo;
         DuzenTablosu &t = oge.tablo;
+        t.blok = m_blok;
         const Ozellikler oz = dugum.acilis->oz();
         t.kenarlik = ozellik(oz, u"border") != u"borderNone";
         // Column widths in points: "columnSpans", else the first row's cell widths.
@@ -331,6 +336,7 @@ private:
     qsizetype m_hucre = 0;
     qint64 m_piksel = 0;
     double m_enAzYukseklik = 0;
+    int m_blok = -1; // the block being read
 };
 
 } // namespace
