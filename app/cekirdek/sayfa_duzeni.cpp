@@ -427,39 +427,104 @@ private:
         for (const auto &satir : t.satirlar)
             sutun = std::max(sutun, satir.size());
         const QList<double> genislikler = sutunGenislikleri(t, sutun);
+        const double sayfaBoyu = m_govdeAlt - m_govdeUst;
+        for (const auto &satir : t.satirlar) {
+            QList<Kutu> hucreler;
+            double ic = 0; // the row's height inside its lines
+            double ilkSatir = 0;
+            for (qsizetype h = 0; h < sutun; ++h) {
+                const double genislik = std::max(1.0, genislikler[h] - 2 * hucrePayi);
+                // A cell may run over many pages, up to what a document may have.
+                hucreler.append(h < satir.size()
+                                    ? kutuDiz(satir[h], genislik, sayfaBoyu * sinir::pdfSayfa)
+                                    : Kutu{});
+                ic = std::max(ic, hucreler.last().yukseklik);
+                if (!hucreler.last().satirlar.isEmpty())
+                    ilkSatir =
+                        std::max(ilkSatir, hucreler.last().satirlar.first().second.yukseklik);
+            }
+            const double yukseklik = ic + 2 * hucrePayi;
+            // A row that fits on a page stays whole and moves to the next one
+            // rather than break; a taller row begins where it is and its cells'
+            // lines go on over the next pages.
+            if (yukseklik <= sayfaBoyu + 0.01)
+                yerAc(yukseklik);
+            else
+                yerAc(ilkSatir + 2 * hucrePayi);
+            satirParcalari(t, genislikler, hucreler, ic);
+        }
+    }
+
+    // Puts a table row's lines on as many pages as they need, each part of
+    // it closed by its own lines.
+    void satirParcalari(const DuzenTablosu &t, const QList<double> &genislikler,
+                        const QList<Kutu> &hucreler, double ic)
+    {
         double tabloGenisligi = 0;
         for (double g : genislikler)
             tabloGenisligi += g;
-
-        for (const auto &satir : t.satirlar) {
-            QList<Kutu> hucreler;
-            double yukseklik = 0;
-            for (qsizetype h = 0; h < sutun; ++h) {
-                const double ic = std::max(1.0, genislikler[h] - 2 * hucrePayi);
-                hucreler.append(h < satir.size() ? kutuDiz(satir[h], ic, m_govdeAlt - m_govdeUst)
-                                                 : Kutu{});
-                yukseklik = std::max(yukseklik, hucreler.last().yukseklik);
+        QList<qsizetype> sira(hucreler.size(), 0); // each cell's next line
+        double bas = 0;                            // where this part starts inside the row
+        while (true) {
+            const double son = bas + std::max(0.0, m_govdeAlt - m_y - 2 * hucrePayi);
+            bool kalan = false;
+            bool konan = false;
+            double sonraki = std::numeric_limits<double>::infinity();
+            for (int tur = 0; tur < 2 && !konan; ++tur) {
+                double x = m_sol;
+                kalan = false;
+                for (qsizetype h = 0; h < hucreler.size(); ++h) {
+                    const auto &satirlar = hucreler[h].satirlar;
+                    // The second round takes one line even if it is taller
+                    // than the page, so the row always goes on.
+                    while (sira[h] < satirlar.size()) {
+                        const auto &[ust, s] = satirlar[sira[h]];
+                        const bool sigar = ust + s.yukseklik <= son + 0.01;
+                        if (!sigar && !(tur == 1 && ust <= sonraki))
+                            break;
+                        satirKoy(s, QPointF(x + hucrePayi, m_y + hucrePayi + ust - bas));
+                        ++sira[h];
+                        konan = true;
+                        if (!sigar)
+                            break;
+                    }
+                    if (sira[h] < satirlar.size()) {
+                        kalan = true;
+                        if (tur == 0)
+                            sonraki = std::min(sonraki, satirlar[sira[h]].first);
+                    }
+                    x += genislikler[h];
+                }
+                if (!kalan)
+                    break;
             }
-            yukseklik += 2 * hucrePayi;
-            // A row stays whole: it moves to the next page rather than break.
-            yerAc(yukseklik);
-            double x = m_sol;
-            for (qsizetype h = 0; h < sutun; ++h) {
-                for (const auto &[ust, s] : hucreler[h].satirlar)
-                    satirKoy(s, QPointF(x + hucrePayi, m_y + hucrePayi + ust));
-                if (t.kenarlik)
-                    m_sayfa->cizgiler.append(QLineF(x, m_y, x, m_y + yukseklik));
-                x += genislikler[h];
-            }
+            // A part that goes on fills its page; the last ends with the row.
+            const double yukseklik = kalan ? m_govdeAlt - m_y : ic - bas + 2 * hucrePayi;
             if (t.kenarlik) {
-                m_sayfa->cizgiler.append(QLineF(x, m_y, x, m_y + yukseklik));
+                double x = m_sol;
+                for (qsizetype h = 0; h <= hucreler.size(); ++h) {
+                    m_sayfa->cizgiler.append(QLineF(x, m_y, x, m_y + yukseklik));
+                    if (h < hucreler.size())
+                        x += genislikler[h];
+                }
                 m_sayfa->cizgiler.append(QLineF(m_sol, m_y, m_sol + tabloGenisligi, m_y));
                 m_sayfa->cizgiler.append(
                     QLineF(m_sol, m_y + yukseklik, m_sol + tabloGenisligi, m_y + yukseklik));
             }
             bolge(t.blok, QRectF(m_sol, m_y, tabloGenisligi, yukseklik));
-            m_y += yukseklik;
             m_bos = false;
+            if (!kalan) {
+                m_y += yukseklik;
+                return;
+            }
+            yeniSayfa();
+            // The next part starts at the first line not yet placed.
+            double ilk = std::numeric_limits<double>::infinity();
+            for (qsizetype h = 0; h < hucreler.size(); ++h) {
+                if (sira[h] < hucreler[h].satirlar.size())
+                    ilk = std::min(ilk, hucreler[h].satirlar[sira[h]].first);
+            }
+            bas = ilk;
         }
     }
 

@@ -263,11 +263,49 @@ TEST(SayfaDuzeni, SayfaBicimiElementsSonrasindaDa)
     EXPECT_NEAR(bilinmeyen.kagitGenislik, 595.28, 0.01);
 }
 
-TEST(SayfaDuzeni, SayfayaSigmayanHucreKesilir)
+// A row taller than a page begins where it stands and its cell's lines go
+// on at the top of the next page, each part closed by its own lines; the
+// short cell stays on the first part and nothing falls past a page's foot.
+TEST(SayfaDuzeni, SayfayaSigmayanSatirBolunur)
 {
-    // A row stays whole on its page; lines of a cell that would fall past the
-    // page are not laid out (they could not be seen), however long the cell.
-    const QString uzun = QString(u"söz "_s).repeated(200'000);
+    const SayfaDuzeni duzen = diz(UdfBelge::ac(test::bolunenSatirliTablo()));
+    ASSERT_EQ(duzen.sayfalar.size(), 2);
+    const double ust = 42.525, alt = 841.89 - 42.525; // the default margins
+    QList<int> sayfalar;
+    for (int i = 1; i <= 60; ++i) {
+        for (qsizetype s = 0; s < 2; ++s) {
+            for (const SayfaSozcugu &w : duzen.sayfalar[s].sozcukler) {
+                if (w.metin == u"Devam%1"_s.arg(i)) {
+                    sayfalar.append(int(s));
+                    EXPECT_GT(w.taban.y(), ust) << i;
+                    EXPECT_LT(w.taban.y(), alt) << i;
+                }
+            }
+        }
+    }
+    ASSERT_EQ(sayfalar.size(), 60);
+    EXPECT_TRUE(std::is_sorted(sayfalar.cbegin(), sayfalar.cend()));
+    EXPECT_EQ(sayfalar.first(), 0);
+    EXPECT_EQ(sayfalar.last(), 1);
+    // The part on the second page starts at its top, inside the lines.
+    const qsizetype ilk = sayfalar.indexOf(1) + 1;
+    const SayfaSozcugu w = sozcukler(duzen, u"Devam%1"_s.arg(ilk)).first();
+    EXPECT_NEAR(w.taban.y(), ust + 3 + 12 * 0.891, 0.5);
+    EXPECT_EQ(sozcukler(duzen, u"Kısa"_s).size(), 1);
+    EXPECT_LT(sozcukler(duzen, u"Kısa"_s)[0].taban.y(), alt);
+    for (const DuzenSayfasi &s : duzen.sayfalar) {
+        EXPECT_FALSE(s.cizgiler.isEmpty());
+        for (const QLineF &c : s.cizgiler)
+            EXPECT_LE(std::max(c.y1(), c.y2()), alt + 0.01);
+    }
+    EXPECT_EQ(sozcukler(duzen, u"Sonraki"_s).size(), 1);
+}
+
+TEST(SayfaDuzeni, UzunHucreSayfalarBoyuSurer)
+{
+    // A cell of 20,000 words in one row runs over as many pages as it needs,
+    // every word on a page, and the paragraph after it follows.
+    const QString uzun = QString(u"söz "_s).repeated(20'000);
     const QByteArray dosya =
         udfXml(uzun + u"\nsonra\n"_s,
                u"<table><row><cell><paragraph>"_s + obekEtiketi(0, int(uzun.size() + 1)) +
@@ -275,7 +313,9 @@ TEST(SayfaDuzeni, SayfayaSigmayanHucreKesilir)
                    obekEtiketi(int(uzun.size() + 1), 6) + u"</paragraph>"_s,
                u"<pageFormat />"_s);
     const SayfaDuzeni duzen = diz(UdfBelge::ac(dosya));
-    ASSERT_EQ(duzen.sayfalar.size(), 2);
-    EXPECT_LT(duzen.sayfalar[0].sozcukler.size(), 5000);
-    EXPECT_EQ(sozcukler(duzen, u"sonra"_s).size(), 1);
+    EXPECT_GT(duzen.sayfalar.size(), 10);
+    EXPECT_EQ(sozcukler(duzen, u"söz"_s).size(), 20'000);
+    const QList<SayfaSozcugu> sonra = sozcukler(duzen, u"sonra"_s);
+    ASSERT_EQ(sonra.size(), 1);
+    EXPECT_EQ(duzen.sayfalar.last().sozcukler.last().metin, u"sonra"_s);
 }

@@ -70,6 +70,29 @@ inline QByteArray form17()
         .toUtf8();
 }
 
+// Lines enough to fill half a page, then a table whose second row is taller
+// than a page: its long cell goes on over the next page, then a paragraph.
+inline QByteArray bolunenSatirliTablo()
+{
+    QString metin;
+    QString govde;
+    const auto paragraf = [&](const QString &satir) {
+        const QString p = u"<paragraph>"_s + obekEtiketi(int(metin.size()), int(satir.size() + 1)) +
+                          u"</paragraph>"_s;
+        metin += satir + u'\n';
+        return p;
+    };
+    for (int i = 1; i <= 30; ++i)
+        govde += paragraf(u"Giriş %1"_s.arg(i));
+    govde += u"<table><row><cell>"_s + paragraf(u"Başlık"_s) + u"</cell><cell>"_s +
+             paragraf(u"Açıklama"_s) + u"</cell></row><row><cell>"_s + paragraf(u"Kısa hücre"_s) +
+             u"</cell><cell>"_s;
+    for (int i = 1; i <= 60; ++i)
+        govde += paragraf(u"Devam%1"_s.arg(i));
+    govde += u"</cell></row></table>"_s + paragraf(u"Sonraki paragraf"_s);
+    return udfXml(metin, govde, u"<pageFormat />"_s);
+}
+
 struct SayfaOrnegi {
     const char *ad;
     QByteArray dosya;
@@ -109,6 +132,7 @@ inline QList<SayfaOrnegi> sayfaOrnekleri()
          {419.53, 595.28},
          3},
         {"1.7 form", form17(), {595.28, 841.89}, 1},
+        {"sayfaya sığmayan tablo satırı", bolunenSatirliTablo(), {595.28, 841.89}, 2},
     };
 }
 
