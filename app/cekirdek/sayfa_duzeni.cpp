@@ -279,13 +279,45 @@ public:
                 break;
             }
         }
-        return m_sira >= m_plan.ogeler.size();
+        if (m_sira < m_plan.ogeler.size())
+            return false;
+        // Once the count of pages is known.
+        if (!m_numaralandi)
+            sayfalariNumarala();
+        return true;
     }
 
     const SayfaDuzeni &duzen() const { return m_duzen; }
     SayfaDuzeni al() && { return std::move(m_duzen); }
 
 private:
+    void sayfalariNumarala()
+    {
+        m_numaralandi = true;
+        if (!m_plan.sayfaNumarasi)
+            return;
+        const DuzenSayfaNumarasi &n = *m_plan.sayfaNumarasi;
+        const qint64 son = n.baslangic + m_duzen.sayfalar.size() - 1;
+        for (qsizetype i = 0; i < m_duzen.sayfalar.size(); ++i) {
+            DuzenParagrafi p;
+            p.hiza = 1;
+            p.yazi = n.yazi;
+            p.boyut = n.boyut;
+            QString metin = n.onMetin + QString::number(n.baslangic + i);
+            if (!n.ayirac.isEmpty())
+                metin += n.ayirac + QString::number(son);
+            p.parcalar.append({metin, n.yazi, n.boyut, false});
+            const QList<Satir> satirlar = ParagrafDizgisi::diz(p, m_genislik);
+            if (satirlar.isEmpty())
+                continue;
+            // Centred, its line's foot at the footer's foot.
+            m_sayfa = &m_duzen.sayfalar[i];
+            const double alt = m_duzen.kagit.height() - sonlu(m_plan.altBilgiKonumu);
+            satirKoy(satirlar.first(), QPointF(m_sol, alt - satirlar.first().yukseklik));
+        }
+        m_sayfa = &m_duzen.sayfalar.last();
+    }
+
     void yeniSayfa()
     {
         if (m_duzen.sayfalar.size() >= sinir::pdfSayfa)
@@ -542,6 +574,7 @@ private:
     Kutu m_altBilgi;
     double m_y = 0;
     bool m_bos = true; // nothing on the page's body yet
+    bool m_numaralandi = false;
 };
 
 // A font at another size makes a new font engine: made once per font and

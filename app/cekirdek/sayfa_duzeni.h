@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -74,6 +75,16 @@ struct DuzenOgesi {
     DuzenTablosu tablo;
 };
 
+// The footer's page number: "foreStr" N "seperator" M, M the last page's
+// number, N counted from the start number.
+struct DuzenSayfaNumarasi {
+    QString onMetin;
+    QString ayirac;
+    int baslangic = 1;
+    DuzenYazisi yazi;
+    double boyut = 9;
+};
+
 // What the layout is given: plain values that may cross to a worker thread.
 struct DuzenPlani {
     QSizeF kagit{595.275590551181, 841.8897637795275}; // as it lies (landscape turned)
@@ -82,6 +93,7 @@ struct DuzenPlani {
     double altBilgiKonumu = 20;                        // footer bottom from the page bottom
     QList<DuzenParagrafi> ustBilgi;
     QList<DuzenParagrafi> altBilgi;
+    std::optional<DuzenSayfaNumarasi> sayfaNumarasi; // drawn at the footer's foot
     QList<DuzenOgesi> ogeler;
 };
 

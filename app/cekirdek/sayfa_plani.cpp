@@ -149,6 +149,7 @@ public:
                 break;
             case BlokTur::altBilgi:
                 m_plan.altBilgi += paragraflar(*blok.dugum);
+                sayfaNumarasi(*blok.dugum);
                 break;
             case BlokTur::tablo:
                 tablo(*blok.dugum);
@@ -243,6 +244,26 @@ private:
             enKucuk = std::min(enKucuk, parca.boyut);
         m_enAzYukseklik += p.ustBosluk + p.altBosluk + enKucuk;
         return p;
+    }
+
+    // A footer that asks for the page number names its text and font.
+    void sayfaNumarasi(const Dugum &altBilgi)
+    {
+        const Ozellikler oz = altBilgi.acilis->oz();
+        if (!ozellik(oz, u"pageNumber-spec"))
+            return;
+        DuzenSayfaNumarasi n;
+        n.onMetin = parcaMetni(ozellik(oz, u"pageNumber-foreStr").value_or(QString()));
+        n.ayirac = parcaMetni(ozellik(oz, u"pageNumber-seperator").value_or(QString()));
+        bool tamam = false;
+        const int bas =
+            ozellik(oz, u"pageNumber-pageStartNumStr").value_or(QString()).toInt(&tamam);
+        n.baslangic = tamam ? std::clamp(bas, 0, 1'000'000) : 1;
+        n.yazi = m_yaziSec(ozellik(oz, u"pageNumber-fontFace").value_or(QString()),
+                           ozellik(oz, u"pageNumber-fontBold") == u"true",
+                           ozellik(oz, u"pageNumber-fontItalic") == u"true");
+        n.boyut = std::min(yaziBoyutu(boyutOku(ozellik(oz, u"pageNumber-fontSize"))), 72.0);
+        m_plan.sayfaNumarasi = std::move(n);
     }
 
     void gorseller(const Blok &blok)

@@ -219,6 +219,51 @@ TEST(SayfaDuzeni, UstVeAltBilgiHerSayfada)
     }
 }
 
+// A footer that asks for the page number shows each page's own, centred at
+// the footer's foot, in the font it names; the count comes from the whole
+// document, and a start number and a text before it are kept.
+TEST(SayfaDuzeni, AltBilgideSayfaNumarasi)
+{
+    QStringList uzun;
+    for (int i = 1; i <= 120; ++i)
+        uzun.append(u"Satır %1"_s.arg(i));
+    const auto belge = [&](const QString &ek) {
+        const QString altBilgi = u"<footer pageNumber-spec=\"BSP32_2088\" "_s + ek +
+                                 u" pageNumber-fontFace=\"Arial\" pageNumber-fontSize=\"9\" "
+                                 u"pageNumber-fontBold=\"true\"><paragraph>"_s +
+                                 obekEtiketi(0, 4) + u"</paragraph></footer>"_s;
+        return UdfBelge::ac(paragraflar(uzun, u"<pageFormat footerFOffset=\"25\" />"_s,
+                                        u"<paragraph>"_s, altBilgi, u"Alt\n"_s));
+    };
+    const SayfaDuzeni duzen = diz(belge(u"pageNumber-seperator=\"/\""_s));
+    const qsizetype toplam = duzen.sayfalar.size();
+    ASSERT_GE(toplam, 3);
+    const double orta = 70.875 + (595.2756 - 70.875 - 42.525) / 2;
+    for (qsizetype i = 0; i < toplam; ++i) {
+        const QString numara = u"%1/%2"_s.arg(i + 1).arg(toplam);
+        const auto &w = duzen.sayfalar[i].sozcukler;
+        const auto bulunan = std::find_if(w.cbegin(), w.cend(),
+                                          [&](const SayfaSozcugu &s) { return s.metin == numara; });
+        ASSERT_NE(bulunan, w.cend()) << numara.toStdString();
+        EXPECT_NEAR(bulunan->boyut, 9, 0.001);
+        // Its line's foot at the footer's foot, its middle at the text area's.
+        EXPECT_LT(bulunan->taban.y(), 841.89 - 25 - 9 * 0.212);
+        EXPECT_GT(bulunan->taban.y(), 841.89 - 25 - 9 * 0.45);
+        EXPECT_GT(bulunan->taban.x(), orta - 20);
+        EXPECT_LT(bulunan->taban.x(), orta);
+        EXPECT_EQ(sozcukler(duzen, numara).size(), 1);
+    }
+    // Without a separator only the page's own number; counted from the start.
+    const SayfaDuzeni baska =
+        diz(belge(u"pageNumber-foreStr=\"Sayfa \" pageNumber-pageStartNumStr=\"500\""_s));
+    EXPECT_EQ(sozcukler(baska, u"Sayfa"_s).size(), toplam);
+    EXPECT_EQ(sozcukler(baska, u"500"_s).size(), 1);
+    EXPECT_EQ(sozcukler(baska, u"%1"_s.arg(499 + toplam)).size(), 1);
+    // No pageNumber-spec, no number.
+    const SayfaDuzeni yok = diz(UdfBelge::ac(paragraflar(uzun, u"<pageFormat />"_s)));
+    EXPECT_TRUE(sozcukler(yok, u"1/%1"_s.arg(yok.sayfalar.size())).isEmpty());
+}
+
 TEST(SayfaDuzeni, FormDegerleriAlanAdlarininYerinde)
 {
     const QByteArray dosya = form17();

@@ -102,12 +102,18 @@ struct SayfaOrnegi {
 
 inline QList<SayfaOrnegi> sayfaOrnekleri()
 {
+    // The footer of the editor's documents, asking for "N/M" in bold Arial 9.
+    const QString sayfaNumarali =
+        u"<footer pageNumber-spec=\"BSP32_2088\" pageNumber-seperator=\"/\" "
+        u"pageNumber-fontBold=\"true\" pageNumber-fontItalic=\"false\" "
+        u"pageNumber-fontFace=\"Arial\" pageNumber-fontSize=\"9\" "
+        u"pageNumber-foreStr=\"\" pageNumber-pageStartNumStr=\"\">"_s;
     QStringList uzun;
     for (int i = 1; i <= 90; ++i)
         uzun.append(u"Satır %1 ile sayfalar dolsun diye biraz uzun yazı."_s.arg(i));
-    const QString ustAlt = u"<header><paragraph>"_s + obekEtiketi(0, 6) +
-                           u"</paragraph></header>"_s + u"<footer><paragraph Alignment=\"2\">"_s +
-                           obekEtiketi(6, 4) + u"</paragraph></footer>"_s;
+    const QString ustAlt =
+        u"<header><paragraph>"_s + obekEtiketi(0, 6) + u"</paragraph></header>"_s + sayfaNumarali +
+        u"<paragraph Alignment=\"2\">"_s + obekEtiketi(6, 4) + u"</paragraph></footer>"_s;
     return {
         {"sekmeli ve tablolu gerçek form",
          test::veri(u"udf/arabuluculuk-formu-tablolu.udf"_s),
