@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -125,7 +126,9 @@ class PlanKurucu {
 public:
     PlanKurucu(const UdfBelge &belge, const YaziSecici &yaziSec)
         : m_belge(belge), m_yaziSec(yaziSec), m_form(belge.formVerileri())
-    {}
+    {
+        bicemleriOku();
+    }
 
     DuzenPlani kur() &&
     {
@@ -182,12 +185,59 @@ private:
         return sonuc;
     }
 
+    // The named styles of the styles section; the elements tag names the
+    // document's own.
+    void bicemleriOku()
+    {
+        static const QRegularExpression bicemRe(u"<style\\b[^>]*>"_s);
+        for (const QString *parca : {&m_belge.xmlOrtasi(), &m_belge.xmlSonu()}) {
+            for (auto it = bicemRe.globalMatch(*parca);
+                 it.hasNext() && m_bicemler.size() < 10'000;) {
+                const Ozellikler oz = UdfBelge::ozellikler(it.next().capturedView());
+                if (const std::optional<QString> ad = ozellik(oz, u"name"))
+                    m_bicemler.insert(*ad, oz);
+            }
+        }
+        static const QRegularExpression elementsRe(u"<elements\\b[^>]*>"_s);
+        const QRegularExpressionMatch m = elementsRe.match(m_belge.xmlOrtasi());
+        if (m.hasMatch())
+            m_kokBicem = ozellik(UdfBelge::ozellikler(m.capturedView()), u"resolver");
+    }
+
+    // An element's attributes followed by those of its style, the style's
+    // parent and so on (the first one found wins); a paragraph ends with the
+    // document's own style.
+    Ozellikler cozulmus(Ozellikler oz, bool paragrafMi) const
+    {
+        if (m_bicemler.isEmpty())
+            return oz;
+        std::optional<QString> bicem = ozellik(oz, u"resolver");
+        for (int tur = 0; tur < 2; ++tur) {
+            // A chain that comes back on itself ends after a few steps.
+            for (int derinlik = 0; bicem && derinlik < 16; ++derinlik) {
+                const auto bulunan = m_bicemler.constFind(*bicem);
+                if (bulunan == m_bicemler.cend())
+                    break;
+                oz += *bulunan;
+                bicem = ozellik(*bulunan, u"resolver");
+            }
+            if (!paragrafMi)
+                break;
+            bicem = m_kokBicem;
+        }
+        return oz;
+    }
+
     DuzenParagrafi paragraf(const Dugum &dugum)
     {
-        const Ozellikler oz = dugum.acilis->oz();
+        const Ozellikler kendi = dugum.acilis->oz();
+        const Ozellikler oz = cozulmus(kendi, true);
         DuzenParagrafi p;
         p.blok = m_blok;
         p.hiza = m_belge.hiza(Blok{BlokTur::paragraf, dugumRef(dugum), false});
+        // An alignment only its style states.
+        if (!ozellik(kendi, u"Alignment"))
+            p.hiza = std::clamp(ozellik(oz, u"Alignment").value_or(QString()).toInt(), 0, 3);
         p.solGirinti = uzunluk(oz, u"LeftIndent");
         p.sagGirinti = uzunluk(oz, u"RightIndent");
         p.ilkSatirGirintisi = uzunluk(oz, u"FirstLineIndent", -5000);
@@ -208,7 +258,7 @@ private:
              m_belge.obekJetonlari(Blok{BlokTur::paragraf, dugumRef(dugum), false})) {
             if (j->ad() == u"image")
                 continue;
-            const Ozellikler o = j->oz();
+            const Ozellikler o = cozulmus(j->oz(), false);
             QString metin = j->obekMetni;
             // A form shows its values where the text holds field names; a
             // field cut into several runs shows its value once.
@@ -358,6 +408,8 @@ private:
     qint64 m_piksel = 0;
     double m_enAzYukseklik = 0;
     int m_blok = -1; // the block being read
+    QHash<QString, Ozellikler> m_bicemler;
+    std::optional<QString> m_kokBicem;
 };
 
 } // namespace

@@ -264,6 +264,59 @@ TEST(SayfaDuzeni, AltBilgideSayfaNumarasi)
     EXPECT_TRUE(sozcukler(yok, u"1/%1"_s.arg(yok.sayfalar.size())).isEmpty());
 }
 
+// Paragraphs and runs take what they do not state from their style, the
+// style's parent and the document's own style, in that order; a chain that
+// comes back on itself ends.
+TEST(SayfaDuzeni, BicemlerUygulanir)
+{
+    const QString metin = u"Gövde\nBaşlık ince\nDöngü\n"_s;
+    const QString xml =
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<template format_id=\"1.8\">"
+        u"<content><![CDATA["_s +
+        metin +
+        u"]]></content><properties><pageFormat /></properties>"
+        u"<elements resolver=\"govde\">"
+        u"<paragraph><content startOffset=\"0\" length=\"6\" /></paragraph>"
+        u"<paragraph resolver=\"baslik\"><content startOffset=\"6\" length=\"7\" />"
+        u"<content size=\"10\" resolver=\"ince\" startOffset=\"13\" length=\"5\" />"
+        u"</paragraph>"
+        u"<paragraph resolver=\"a\"><content startOffset=\"18\" length=\"6\" /></paragraph>"
+        u"</elements><styles>"
+        u"<style name=\"default\" family=\"Dialog\" size=\"12\" />"
+        u"<style name=\"govde\" family=\"Arial\" size=\"14\" />"
+        u"<style name=\"baslik\" resolver=\"govde\" bold=\"true\" SpaceAbove=\"20\" "
+        u"Alignment=\"1\" />"
+        u"<style name=\"ince\" bold=\"false\" italic=\"true\" size=\"30\" />"
+        u"<style name=\"a\" resolver=\"b\" size=\"16\" /><style name=\"b\" resolver=\"a\" />"
+        u"</styles></template>"_s;
+    const DuzenPlani plan = belgePlani(UdfBelge::ac(xml.toUtf8()), yaziTipleri());
+    ASSERT_EQ(plan.ogeler.size(), 3);
+    const DuzenParagrafi &govde = plan.ogeler[0].paragraf;
+    ASSERT_EQ(govde.parcalar.size(), 1);
+    EXPECT_EQ(govde.parcalar[0].boyut, 14);
+    EXPECT_EQ(govde.parcalar[0].yazi.aile, u"Liberation Sans"_s);
+    EXPECT_FALSE(govde.parcalar[0].yazi.kalin);
+    EXPECT_EQ(govde.ustBosluk, 0);
+
+    const DuzenParagrafi &baslik = plan.ogeler[1].paragraf;
+    EXPECT_EQ(baslik.ustBosluk, 20);
+    EXPECT_EQ(baslik.hiza, 1);
+    ASSERT_EQ(baslik.parcalar.size(), 2);
+    EXPECT_TRUE(baslik.parcalar[0].yazi.kalin);
+    EXPECT_EQ(baslik.parcalar[0].boyut, 14);
+    EXPECT_EQ(baslik.parcalar[0].yazi.aile, u"Liberation Sans"_s);
+    // The run's own size wins over its style's; its style's bold over the
+    // paragraph's.
+    EXPECT_EQ(baslik.parcalar[1].boyut, 10);
+    EXPECT_FALSE(baslik.parcalar[1].yazi.kalin);
+    EXPECT_TRUE(baslik.parcalar[1].yazi.italik);
+
+    EXPECT_EQ(plan.ogeler[2].paragraf.parcalar[0].boyut, 16);
+    // The screen and the PDF draw it so: the bold sans title, centred.
+    const SayfaDuzeni duzen = sayfalariDiz(plan);
+    EXPECT_EQ(sozcukler(duzen, u"Başlık"_s)[0].boyut, 14);
+}
+
 TEST(SayfaDuzeni, FormDegerleriAlanAdlarininYerinde)
 {
     const QByteArray dosya = form17();
