@@ -354,11 +354,32 @@ TEST(SayfaDuzeni, SayfaBicimiElementsSonrasindaDa)
     EXPECT_DOUBLE_EQ(b.solKenar, 10);
     EXPECT_DOUBLE_EQ(b.ustBilgiKonumu, 33);
     EXPECT_NEAR(b.kagitYukseklik, 1190.55, 0.01);
-    const SayfaBicimi bilinmeyen =
-        UdfBelge::ac(udfXml(u"a\n"_s, u"<paragraph>"_s + obekEtiketi(0, 2) + u"</paragraph>"_s,
-                            u"<pageFormat mediaSizeName=\"7\" />"_s))
-            .sayfaBicimi();
-    EXPECT_NEAR(bilinmeyen.kagitGenislik, 595.28, 0.01);
+}
+
+TEST(SayfaDuzeni, KagitAdlari)
+{
+    // The editor's "1" in any numeric spelling is A4; its other numbers are
+    // unknown and keep A4, as do unknown names; JIS B is not ISO B.
+    const struct {
+        const char *ad;
+        QSizeF kagit;
+    } durumlar[] = {
+        {"1", {595.28, 841.89}},      {" 01 ", {595.28, 841.89}},    {"1.0", {595.28, 841.89}},
+        {"0", {595.28, 841.89}},      {"2", {595.28, 841.89}},       {"7", {595.28, 841.89}},
+        {"-1", {595.28, 841.89}},     {"A3", {841.89, 1190.55}},     {"iso-a5", {419.53, 595.28}},
+        {"A6", {297.64, 419.53}},     {"iso-b4", {708.66, 1000.63}}, {"jis-b4", {728.50, 1031.81}},
+        {"JIS-B5", {515.91, 728.50}}, {"na-letter", {612, 792}},     {"na-legal", {612, 1008}},
+        {"executive", {522, 756}},    {"tabloid", {792, 1224}},      {"kağıt", {595.28, 841.89}},
+    };
+    for (const auto &d : durumlar) {
+        const SayfaBicimi b =
+            UdfBelge::ac(
+                udfXml(u"a\n"_s, u"<paragraph>"_s + obekEtiketi(0, 2) + u"</paragraph>"_s,
+                       u"<pageFormat mediaSizeName=\"%1\" />"_s.arg(QString::fromUtf8(d.ad))))
+                .sayfaBicimi();
+        EXPECT_NEAR(b.kagitGenislik, d.kagit.width(), 0.01) << d.ad;
+        EXPECT_NEAR(b.kagitYukseklik, d.kagit.height(), 0.01) << d.ad;
+    }
 }
 
 // A row taller than a page begins where it stands and its cell's lines go
