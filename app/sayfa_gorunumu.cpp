@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -289,16 +290,7 @@ SayfaPenceresi::SayfaPenceresi(DuzenPlani plan, const QString &baslik, QWidget *
             [this] { m_gorunum->yakinlikKoy(m_gorunum->yakinlik() / 1.25); });
     connect(buyut, &QPushButton::clicked, this,
             [this] { m_gorunum->yakinlikKoy(m_gorunum->yakinlik() * 1.25); });
-    connect(yazdir, &QPushButton::clicked, this, [this] {
-        try {
-            // Printing takes every page.
-            m_dizici.ilerle(std::numeric_limits<qsizetype>::max());
-            devamEt();
-            yazdirmaPenceresi(this, m_dizici.sayfalar(), m_baslik);
-        } catch (const Hata &h) {
-            QMessageBox::warning(this, u"Yazdır"_s, u"Yazdırılamadı: "_s + h.mesaj());
-        }
-    });
+    connect(yazdir, &QPushButton::clicked, this, &SayfaPenceresi::yazdir);
     // The first page now, the rest a part at a time from the event loop.
     m_dizici.ilerle(ilkSayfalar);
     m_gorunum->goster(std::make_shared<const SayfaDuzeni>(m_dizici.sayfalar()));
@@ -307,6 +299,20 @@ SayfaPenceresi::SayfaPenceresi(DuzenPlani plan, const QString &baslik, QWidget *
     if (!m_dizici.bitti())
         m_devam.start();
     resize(900, 1000);
+}
+
+QCoro::Task<> SayfaPenceresi::yazdir()
+{
+    QPointer<SayfaPenceresi> ben(this);
+    try {
+        // Printing takes every page.
+        m_dizici.ilerle(std::numeric_limits<qsizetype>::max());
+        devamEt();
+        co_await mirvane::yazdir(this, m_dizici.sayfalar(), m_baslik);
+    } catch (const Hata &h) {
+        if (ben)
+            QMessageBox::warning(this, u"Yazdır"_s, u"Yazdırılamadı: "_s + h.mesaj());
+    }
 }
 
 void SayfaPenceresi::devamEt()

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QDialog>
 #include <QTimer>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -77,6 +78,7 @@ public:
 
 private:
     void devamEt();
+    QCoro::Task<> yazdir();
 
     SayfaDizici m_dizici;
     QString m_baslik;

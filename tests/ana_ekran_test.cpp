@@ -1,5 +1,8 @@
 #include "ana_ekran_yardim.h"
+#include "yazdirma.h"
 
+#include <QPdfDocument>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -388,6 +391,65 @@ TEST_F(AnaEkranTest, DarPencerelerdeSayfaGenisligeSigar)
     ekran->resize(1600, 900);
     ASSERT_TRUE(bekle([&] { return g->sayfaAlani(0).width() > 700; }));
     EXPECT_NEAR(g->yakinlik(), 96.0 / 72.0, 0.01);
+}
+
+// Ctrl+P prints the pages the view shows on the document's paper, through the
+// question the print dialog answers (here a printer writing a PDF file); a
+// cancelled question prints nothing.
+TEST_F(AnaEkranTest, CtrlPSayfalariBelgeninKagidinaBasar)
+{
+    QString metin, govde;
+    for (int i = 1; i <= 60; ++i) {
+        const QString satir = u"Satır %1"_s.arg(i);
+        govde += paragraf(int(metin.size()), satir + u'\n');
+        metin += satir + u'\n';
+    }
+    QList<ZipGirdisi> girdiler = {
+        {u"content.xml"_s,
+         (u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<template format_id=\"1.8\">"
+          u"<content><![CDATA["_s +
+          metin +
+          u"]]></content><properties><pageFormat mediaSizeName=\"A5\" "
+          u"paperOrientation=\"2\" /></properties><elements resolver=\"hvl-default\">"_s +
+          govde + u"</elements><styles/></template>"_s)
+             .toUtf8()}};
+    dosyaAc({{u"a5.udf"_s, ZipArsivi::yaz(girdiler)}});
+    BelgeGorunumu *g = gorunum();
+    ASSERT_TRUE(bekle([&] { return g->tamamlandi(); }));
+    ASSERT_GE(g->sayfaSayisi(), 3);
+
+    const QString cikti = yol(u"baski.pdf"_s);
+    bool yazilsin = false;
+    int sorulanSayfa = 0;
+    QPageLayout kagit;
+    yaziciSorusunuKoy([&](QPrinter &yazici, QWidget *, int sayfa) -> QCoro::Task<bool> {
+        sorulanSayfa = sayfa;
+        kagit = yazici.pageLayout();
+        yazici.setOutputFormat(QPrinter::PdfFormat);
+        yazici.setOutputFileName(cikti);
+        co_return yazilsin;
+    });
+    tus(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(bekle([&] { return sorulanSayfa > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(cikti));
+    EXPECT_EQ(ileti(), QString());
+
+    yazilsin = true;
+    tus(Qt::Key_P, Qt::ControlModifier);
+    const QString beklenen = u"%1 sayfa yazıcıya gönderildi."_s.arg(g->sayfaSayisi());
+    ASSERT_TRUE(bekle([&] { return ileti() == beklenen; })) << ileti().toStdString();
+    yaziciSorusunuKoy({});
+    EXPECT_EQ(sorulanSayfa, g->sayfaSayisi());
+    EXPECT_EQ(kagit.pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(kagit.orientation(), QPageLayout::Landscape);
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(cikti), QPdfDocument::Error::None);
+    EXPECT_EQ(pdf.pageCount(), g->sayfaSayisi());
+    for (int i = 0; i < pdf.pageCount(); ++i) {
+        EXPECT_NEAR(pdf.pagePointSize(i).width(), 595.28, 0.5);
+        EXPECT_NEAR(pdf.pagePointSize(i).height(), 419.53, 0.5);
+    }
 }
 
 TEST_F(AnaEkranTest, UzunListeKaymazKaldirDugmeleriGorunur)

@@ -5,8 +5,10 @@
 #include "sayfa_gorunumu.h"
 #include "yazdirma.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPdfDocument>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -205,5 +207,35 @@ TEST(BelgeGorunumu, OrneklerPdfIleAyniSayfalarda)
             ASSERT_TRUE(blok.has_value()) << d.ad << " " << b.blok;
             EXPECT_EQ(blok->dugum, belge->bloklar()[b.blok].dugum) << d.ad << " " << b.blok;
         }
+    }
+}
+
+// The system's print dialog behind the question: opened over the window
+// without a nested event loop, titled "Yazdır", limited to the pages; its
+// answer is the question's.
+TEST(Yazdirma, PencereninCevabiSorununCevabidir)
+{
+    for (const bool kabul : {false, true}) {
+        QPrinter yazici;
+        std::optional<bool> sonuc;
+        auto gorev = [&]() -> QCoro::Task<> {
+            const bool cevap = co_await yazdirmaPenceresi(yazici, nullptr, 3);
+            sonuc = cevap;
+        };
+        gorev();
+        QPrintDialog *pencere = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *p = qobject_cast<QPrintDialog *>(w); p && p->isVisible())
+                    pencere = p;
+            }
+            return pencere != nullptr;
+        }));
+        EXPECT_EQ(pencere->windowTitle(), u"Yazdır"_s);
+        EXPECT_EQ(pencere->maxPage(), 3);
+        EXPECT_FALSE(sonuc.has_value());
+        kabul ? pencere->accept() : pencere->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sonuc.has_value(); }));
+        EXPECT_EQ(*sonuc, kabul);
     }
 }
