@@ -85,7 +85,10 @@ void BelgeGorunumu::goster(std::shared_ptr<const UdfBelge> belge,
     m_dizici.reset();
     if (m_belge) {
         try {
-            m_dizici = std::make_unique<SayfaDizici>(belgePlani(*m_belge, gorunumYazilari()));
+            // The plan is read as the pages need it: the first page shows
+            // before a long document is read to its end.
+            m_dizici = std::make_unique<SayfaDizici>(
+                std::make_unique<PlanOkuyucu>(m_belge, belgeYaziSecici(gorunumYazilari())));
         } catch (const Hata &h) {
             hataGoster(h.mesaj());
         }

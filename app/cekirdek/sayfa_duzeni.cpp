@@ -282,10 +282,13 @@ public:
         if (m_sira < m_plan.ogeler.size())
             return false;
         // Once the count of pages is known.
-        if (!m_numaralandi)
+        if (m_planTamam && !m_numaralandi)
             sayfalariNumarala();
         return true;
     }
+
+    // More items may follow until this is said.
+    void planTamamKoy(bool tamam) { m_planTamam = tamam; }
 
     const SayfaDuzeni &duzen() const { return m_duzen; }
     SayfaDuzeni al() && { return std::move(m_duzen); }
@@ -575,6 +578,7 @@ private:
     double m_y = 0;
     bool m_bos = true; // nothing on the page's body yet
     bool m_numaralandi = false;
+    bool m_planTamam = true;
 };
 
 // A font at another size makes a new font engine: made once per font and
@@ -605,20 +609,42 @@ SayfaDuzeni sayfalariDiz(const DuzenPlani &plan)
 }
 
 struct SayfaDizici::Ic {
-    explicit Ic(DuzenPlani p) : plan(std::move(p)), dizici(plan) {}
+    explicit Ic(DuzenPlani p, std::unique_ptr<PlanOkuyucu> o = {})
+        : plan(std::move(p)), okuyucu(std::move(o)), dizici(plan)
+    {
+        dizici.planTamamKoy(!okuyucu || okuyucu->bitti());
+    }
     DuzenPlani plan;
+    std::unique_ptr<PlanOkuyucu> okuyucu;
     Dizici dizici;
     bool bitti = false;
 };
 
+// Blocks read at a time when the pages need more items.
+constexpr qsizetype okumaPartisi = 50;
+
 SayfaDizici::SayfaDizici(DuzenPlani plan) : m_ic(std::make_unique<Ic>(std::move(plan))) {}
+
+SayfaDizici::SayfaDizici(std::unique_ptr<PlanOkuyucu> okuyucu)
+{
+    DuzenPlani plan = okuyucu->bas();
+    m_ic = std::make_unique<Ic>(std::move(plan), std::move(okuyucu));
+}
 
 SayfaDizici::~SayfaDizici() = default;
 
 bool SayfaDizici::ilerle(qsizetype sayfa)
 {
-    if (!m_ic->bitti)
-        m_ic->bitti = m_ic->dizici.ilerle(sayfa);
+    while (!m_ic->bitti) {
+        if (!m_ic->dizici.ilerle(sayfa))
+            return false; // stopped at the page asked for
+        if (!m_ic->okuyucu || m_ic->okuyucu->bitti()) {
+            m_ic->bitti = true;
+            break;
+        }
+        m_ic->plan.ogeler += m_ic->okuyucu->devam(okumaPartisi);
+        m_ic->dizici.planTamamKoy(m_ic->okuyucu->bitti());
+    }
     return m_ic->bitti;
 }
 

@@ -137,6 +137,26 @@ using YaziSecici = std::function<DuzenYazisi(const QString &aile, bool kalin, bo
 // what can be laid out (characters, cells, pixels, pages).
 DuzenPlani duzenPlaniKur(const UdfBelge &belge, const YaziSecici &yaziSec);
 
+// The plan read a part at a time, for a screen that shows the first pages
+// before the whole document is read: the paper, header and footer first,
+// then the items block by block. The document must not change meanwhile.
+// Throws UdfHatasi as duzenPlaniKur.
+class PlanOkuyucu {
+public:
+    PlanOkuyucu(std::shared_ptr<const UdfBelge> belge, YaziSecici yaziSec);
+    ~PlanOkuyucu();
+    PlanOkuyucu(const PlanOkuyucu &) = delete;
+    PlanOkuyucu &operator=(const PlanOkuyucu &) = delete;
+
+    DuzenPlani bas();                        // without items
+    QList<DuzenOgesi> devam(qsizetype blok); // the items of up to `blok` more blocks
+    bool bitti() const;
+
+private:
+    struct Ic;
+    std::unique_ptr<Ic> m_ic;
+};
+
 // Lays the plan out on pages. Runs on any thread once the fonts are
 // registered. Throws UdfHatasi past the page limit.
 SayfaDuzeni sayfalariDiz(const DuzenPlani &plan);
@@ -146,6 +166,8 @@ SayfaDuzeni sayfalariDiz(const DuzenPlani &plan);
 class SayfaDizici {
 public:
     explicit SayfaDizici(DuzenPlani plan);
+    // Reads the plan as the pages need it.
+    explicit SayfaDizici(std::unique_ptr<PlanOkuyucu> okuyucu);
     ~SayfaDizici();
     SayfaDizici(const SayfaDizici &) = delete;
     SayfaDizici &operator=(const SayfaDizici &) = delete;

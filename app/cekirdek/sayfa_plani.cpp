@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -132,6 +134,14 @@ public:
 
     DuzenPlani kur() &&
     {
+        DuzenPlani plan = bas();
+        plan.ogeler = devam(std::numeric_limits<qsizetype>::max());
+        return plan;
+    }
+
+    // The paper, margins, header and footer; no items yet.
+    DuzenPlani bas()
+    {
         const SayfaBicimi sayfa = m_belge.sayfaBicimi();
         m_plan.kagit = QSizeF(sayfa.kagitGenislik, sayfa.kagitYukseklik);
         if (sayfa.yatay)
@@ -142,17 +152,29 @@ public:
         m_plan.alt = sayfa.altKenar;
         m_plan.ustBilgiKonumu = sayfa.ustBilgiKonumu;
         m_plan.altBilgiKonumu = sayfa.altBilgiKonumu;
-
-        const QList<Blok> bloklar = m_belge.bloklar();
-        for (m_blok = 0; m_blok < bloklar.size(); ++m_blok) {
-            const Blok &blok = bloklar[m_blok];
-            switch (blok.tur) {
-            case BlokTur::ustBilgi:
+        m_bloklar = m_belge.bloklar();
+        for (m_blok = 0; m_blok < m_bloklar.size(); ++m_blok) {
+            const Blok &blok = m_bloklar[m_blok];
+            if (blok.tur == BlokTur::ustBilgi) {
                 m_plan.ustBilgi += paragraflar(*blok.dugum);
-                break;
-            case BlokTur::altBilgi:
+            } else if (blok.tur == BlokTur::altBilgi) {
                 m_plan.altBilgi += paragraflar(*blok.dugum);
                 sayfaNumarasi(*blok.dugum);
+            }
+        }
+        return m_plan;
+    }
+
+    // The items of up to `sayi` more blocks of the body.
+    QList<DuzenOgesi> devam(qsizetype sayi)
+    {
+        m_plan.ogeler.clear();
+        for (; sayi > 0 && m_sonraki < m_bloklar.size(); --sayi) {
+            m_blok = int(m_sonraki++);
+            const Blok &blok = m_bloklar[m_blok];
+            switch (blok.tur) {
+            case BlokTur::ustBilgi:
+            case BlokTur::altBilgi:
                 break;
             case BlokTur::tablo:
                 tablo(*blok.dugum);
@@ -163,12 +185,14 @@ public:
                 break;
             }
         }
-        // Refused at once when even the least room every item takes fills more
-        // pages than a PDF may have (a million empty paragraphs).
+        // Refused when even the least room every item takes fills more pages
+        // than a PDF may have (a million empty paragraphs).
         if (m_enAzYukseklik / std::max(72.0, m_plan.kagit.height()) > sinir::pdfSayfa)
             throw UdfHatasi(u"Belge PDF için çok uzun (sınır %1 sayfa)."_s.arg(sinir::pdfSayfa));
-        return std::move(m_plan);
+        return std::exchange(m_plan.ogeler, {});
     }
+
+    bool bitti() const { return m_sonraki >= m_bloklar.size(); }
 
 private:
     // The paragraphs of a header, footer or cell: its paragraph children, or
@@ -408,6 +432,8 @@ private:
     qint64 m_piksel = 0;
     double m_enAzYukseklik = 0;
     int m_blok = -1; // the block being read
+    QList<Blok> m_bloklar;
+    qsizetype m_sonraki = 0; // the next block of the body
     QHash<QString, Ozellikler> m_bicemler;
     std::optional<QString> m_kokBicem;
 };
@@ -417,6 +443,36 @@ private:
 DuzenPlani duzenPlaniKur(const UdfBelge &belge, const YaziSecici &yaziSec)
 {
     return PlanKurucu(belge, yaziSec).kur();
+}
+
+struct PlanOkuyucu::Ic {
+    Ic(std::shared_ptr<const UdfBelge> b, YaziSecici y)
+        : belge(std::move(b)), yaziSec(std::move(y)), kurucu(*belge, yaziSec)
+    {}
+    std::shared_ptr<const UdfBelge> belge;
+    YaziSecici yaziSec;
+    PlanKurucu kurucu;
+};
+
+PlanOkuyucu::PlanOkuyucu(std::shared_ptr<const UdfBelge> belge, YaziSecici yaziSec)
+    : m_ic(std::make_unique<Ic>(std::move(belge), std::move(yaziSec)))
+{}
+
+PlanOkuyucu::~PlanOkuyucu() = default;
+
+DuzenPlani PlanOkuyucu::bas()
+{
+    return m_ic->kurucu.bas();
+}
+
+QList<DuzenOgesi> PlanOkuyucu::devam(qsizetype blok)
+{
+    return m_ic->kurucu.devam(blok);
+}
+
+bool PlanOkuyucu::bitti() const
+{
+    return m_ic->kurucu.bitti();
 }
 
 } // namespace mirvane
