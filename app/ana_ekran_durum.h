@@ -91,7 +91,7 @@ public:
     QCoro::Task<> kaydet();
     QCoro::Task<> pdfKaydet();
     // The shown document's pages to the system's print dialog.
-    void yazdir(QWidget *ust);
+    QCoro::Task<> yazdir(QWidget *ust);
     // The shown document's pages as they will print, in a window of their own.
     void sayfalariGoster(QWidget *ust);
 

@@ -146,17 +146,22 @@ QCoro::Task<> AnaEkranDurum::pdfKaydet()
               u" kaydedildi. PDF e-imza taşımaz; UYAP'a UDF gönderilir."_s);
 }
 
-void AnaEkranDurum::yazdir(QWidget *ust)
+QCoro::Task<> AnaEkranDurum::yazdir(QWidget *ust)
 {
     if (!m_belge)
-        return;
+        co_return;
+    QPointer<AnaEkranDurum> ben(this);
     try {
         if (!m_yaziTipleri)
             m_yaziTipleri = yaziTipleriniYukle();
-        const SayfaDuzeni duzen = sayfalariDiz(belgePlani(*m_belge->belge(), *m_yaziTipleri));
-        yazdirmaPenceresi(ust, duzen, m_belgeAdi);
+        SayfaDuzeni duzen = sayfalariDiz(belgePlani(*m_belge->belge(), *m_yaziTipleri));
+        const qsizetype sayfa = duzen.sayfalar.size();
+        const bool yazildi = co_await mirvane::yazdir(ust, std::move(duzen), m_belgeAdi);
+        if (ben && yazildi)
+            ileti(u"%1 sayfa yazıcıya gönderildi."_s.arg(sayfa));
     } catch (const Hata &h) {
-        ileti(u"Yazdırılamadı: "_s + h.mesaj());
+        if (ben)
+            ileti(u"Yazdırılamadı: "_s + h.mesaj());
     }
 }
 

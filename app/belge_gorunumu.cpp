@@ -1,283 +1,306 @@
 #include "belge_gorunumu.h"
 
 #include "belge_gorunumu_ic.h"
+#include "cekirdek/pdf_cikti.h"
 #include "ekran/imza_sonucu.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QResizeEvent>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextFrame>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace mirvane {
 
-using namespace gorunum;
-
 namespace {
 
-// Blocks written before a newly shown document appears, and per later step.
-constexpr int ilkParti = 200;
-constexpr int parti = 400;
+// Pages laid out before a newly shown document appears, and how long a later
+// step may hold the event loop.
+constexpr qsizetype ilkSayfalar = 1;
+constexpr int adimSuresi = 30; // ms
+
+// The shipped fonts, read once; the layout registers them on first use.
+const YaziTipleri &gorunumYazilari()
+{
+    static const YaziTipleri yazilar = yaziTipleriniYukle();
+    return yazilar;
+}
 
 } // namespace
 
-BelgeGorunumu::BelgeGorunumu(QWidget *ust) : QTextEdit(ust)
+BelgeGorunumu::BelgeGorunumu(QWidget *ust) : SayfaGorunumu(ust)
 {
     setObjectName(u"belgeGorunumu"_s);
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setFrameShape(QFrame::NoFrame);
-    setLineWrapMode(QTextEdit::WidgetWidth);
     viewport()->setCursor(Qt::PointingHandCursor);
-    // The area around the sheet is the window; the sheet is painted white.
-    viewport()->setBackgroundRole(QPalette::Window);
+    genisligeSigdir(true);
+
+    m_ustKisim = new QWidget;
+    m_imzaSonucu = new ImzaSonucuGorunumu(m_ustKisim);
+    m_afis = new gorunum::ImzaAfisi(m_ustKisim);
+    m_hata = new QLabel(m_ustKisim);
+    m_hata->setObjectName(u"belgeHatasi"_s);
+    m_hata->setWordWrap(true);
+    auto *dizgi = new QVBoxLayout(m_ustKisim);
+    dizgi->setContentsMargins(0, 0, 0, 0);
+    dizgi->addWidget(m_imzaSonucu);
+    dizgi->addWidget(m_afis);
+    dizgi->addWidget(m_hata);
+    m_imzaSonucu->hide();
+    m_afis->hide();
+    m_hata->hide();
+    m_ustKisim->hide();
+    ustKoy(m_ustKisim);
+    connect(m_imzaSonucu, &ImzaSonucuGorunumu::denetlendi, this, &BelgeGorunumu::ustuYerlestir);
+
     m_devam.setInterval(0);
     connect(&m_devam, &QTimer::timeout, this, &BelgeGorunumu::devamEt);
-}
-
-qreal BelgeGorunumu::sayfaIcGenisligi() const
-{
-    const qreal sayfa = viewport()->width() - 2 * kenarBoslugu;
-    return std::max<qreal>(40, sayfa - solIc - sagIc - 2 * kenarlik);
 }
 
 void BelgeGorunumu::goster(std::shared_ptr<const UdfBelge> belge,
                            const std::optional<ImzaBilgisi> &bilgi, bool imzali)
 {
-    const bool ayniBelge = m_belge == belge;
-    const int kaydirma = verticalScrollBar()->value();
+    const bool ayniBelge = m_belge && m_belge == belge;
     m_devam.stop();
     m_belge = std::move(belge);
-    m_yazici = std::make_unique<SayfaYazici>(m_belge, bilgi, imzali, palette(), font(),
-                                             sayfaIcGenisligi(), this);
-    // The same document after an edit is written whole, so the reader stays
-    // where he was; a newly shown one starts with its first part and fills in
-    // while the window stays responsive. Either way it is written before the
-    // view sees it: a shown document is laid out again after every insertion.
-    m_yazici->devam(ayniBelge ? int(m_yazici->bloklar().size()) : ilkParti);
-    // The editor deletes the document it made itself; ours are deleted here.
-    const QPointer<QTextDocument> eski = document();
-    setDocument(m_yazici->belge());
-    if (eski && eski->parent() == this)
-        eski->deleteLater();
+    m_bloklar = m_belge ? m_belge->bloklar() : QList<Blok>();
     if (!ayniBelge) {
+        m_secili = -1;
         // The verdict strip appears at once and fills in when the check ends.
-        if (!m_imzaSonucu) {
-            m_imzaSonucu = new ImzaSonucuGorunumu(this);
-            connect(m_imzaSonucu, &ImzaSonucuGorunumu::denetlendi, this,
-                    &BelgeGorunumu::imzaSonucunuYerlestir);
-        }
         m_imzaSonucu->setVisible(imzali && m_belge && m_belge->imzali());
-        if (m_imzaSonucu->isVisibleTo(this))
+        if (!m_imzaSonucu->isHidden())
             m_imzaSonucu->denetle(m_belge->girdiler());
-        imzaSonucunuYerlestir();
     }
-    sayfaBoyutunuAyarla();
-    verticalScrollBar()->setValue(ayniBelge ? kaydirma : 0);
-    if (!m_yazici->bitti())
+    m_secili = std::min<int>(m_secili, int(m_bloklar.size()) - 1);
+    m_afis->setVisible(imzali && m_belge);
+    if (imzali && m_belge)
+        m_afis->goster(m_belge->degisti(), bilgi);
+    m_hata->hide();
+
+    m_dizici.reset();
+    if (m_belge) {
+        try {
+            // The plan is read as the pages need it: the first page shows
+            // before a long document is read to its end.
+            m_dizici = std::make_unique<SayfaDizici>(
+                std::make_unique<PlanOkuyucu>(m_belge, belgeYaziSecici(gorunumYazilari())));
+        } catch (const Hata &h) {
+            hataGoster(h.mesaj());
+        }
+    }
+    if (!m_dizici) {
+        SayfaGorunumu::goster(nullptr);
+    } else if (ayniBelge) {
+        // After an edit the reader stays on his page: the pages up to it are
+        // laid out now, the rest from the event loop.
+        diz(gorunenSayfa() + 1, 0, true);
+    } else {
+        diz(ilkSayfalar, 0, false);
+    }
+    m_ustKisim->setVisible(!m_imzaSonucu->isHidden() || !m_afis->isHidden() || !m_hata->isHidden());
+    ustuYerlestir();
+    if (m_dizici && !m_dizici->bitti())
         m_devam.start();
 }
 
-bool BelgeGorunumu::tamamlandi() const
+void BelgeGorunumu::diz(qsizetype sayfa, int sure, bool yerindeKal)
 {
-    return m_yazici && m_yazici->bitti();
+    QElapsedTimer sayac;
+    sayac.start();
+    try {
+        // Page by page, so a step ends soon after its time is up.
+        while (!m_dizici->bitti() && (m_dizici->baslananSayfa() <= sayfa || sayac.elapsed() < sure))
+            m_dizici->ilerle(m_dizici->baslananSayfa());
+    } catch (const Hata &h) {
+        m_dizici.reset();
+        m_devam.stop();
+        hataGoster(h.mesaj());
+        m_ustKisim->show();
+        ustuYerlestir();
+        SayfaGorunumu::goster(nullptr);
+        return;
+    }
+    auto sayfalar = std::make_shared<const SayfaDuzeni>(m_dizici->sayfalar());
+    if (yerindeKal)
+        guncelle(std::move(sayfalar));
+    else
+        SayfaGorunumu::goster(std::move(sayfalar));
 }
 
 void BelgeGorunumu::devamEt()
 {
-    if (!m_yazici || !m_yazici->devam(parti))
+    if (m_dizici && !m_dizici->bitti())
+        diz(0, adimSuresi, true);
+    if (!m_dizici || m_dizici->bitti())
         m_devam.stop();
 }
 
-void BelgeGorunumu::sayfaBoyutunuAyarla()
+bool BelgeGorunumu::tamamlandi() const
 {
-    // The viewport is the sheet's column, centred; what is left at the sides
-    // is window, like a desk around a page.
-    const int cubuk = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
-    const int genislik = contentsRect().width() - cubuk;
-    const int sutun = std::min(int(sayfaEnFazla) + 2 * kenarBoslugu, genislik);
-    const int yan = std::max(0, (genislik - sutun) / 2);
-    if (viewportMargins() != QMargins(yan, 0, yan, 0))
-        setViewportMargins(yan, 0, yan, 0);
-    duzeniViewportaUydur();
-    gorselleriOlcekle();
+    return !m_dizici || m_dizici->bitti();
 }
 
-void BelgeGorunumu::duzeniViewportaUydur()
+void BelgeGorunumu::hataGoster(const QString &mesaj)
 {
-    // The editor lays its text out again only in its own resize event, not
-    // when the viewport changes under new margins or a scroll bar that comes
-    // and goes: a view that was hidden at another width kept that width's
-    // layout (a column a few letters wide, or text past the sheet's edge).
-    if (document()->pageSize().width() == viewport()->width())
-        return;
-    // It relays only for a change of width, so the old one is given as unknown.
-    QResizeEvent olay(size(), QSize(-1, -1));
-    QTextEdit::resizeEvent(&olay);
-}
-
-bool BelgeGorunumu::viewportEvent(QEvent *olay)
-{
-    const bool sonuc = QTextEdit::viewportEvent(olay);
-    if (olay->type() == QEvent::Resize && !m_ayarBekliyor) {
-        // Once the scroll bar has settled, after this event.
-        m_ayarBekliyor = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_ayarBekliyor = false;
-                sayfaBoyutunuAyarla();
-            },
-            Qt::QueuedConnection);
-    }
-    return sonuc;
-}
-
-void BelgeGorunumu::gorselleriOlcekle()
-{
-    const qreal genislik = sayfaIcGenisligi();
-    if (!m_yazici)
-        return;
-    for (const GorselYeri &g : m_yazici->gorseller()) {
-        QTextCursor c(document());
-        c.setPosition(g.konum);
-        c.setPosition(g.konum + 1, QTextCursor::KeepAnchor);
-        QTextImageFormat bicim = c.charFormat().toImageFormat();
-        const QSizeF boyut = sigdir(g.dogal, genislik);
-        if (qFuzzyCompare(bicim.width(), boyut.width()))
-            continue;
-        bicim.setWidth(boyut.width());
-        bicim.setHeight(boyut.height());
-        c.setCharFormat(bicim);
-    }
-}
-
-QRectF BelgeGorunumu::sayfaAlani() const
-{
-    if (!m_yazici)
-        return {};
-    QAbstractTextDocumentLayout *duzen = document()->documentLayout();
-    const qreal kenar = kenarBoslugu;
-    const qreal ust =
-        m_yazici->afis() ? duzen->frameBoundingRect(m_yazici->afis()).bottom() - ustIc : kenar;
-    const qreal alt = duzen->documentSize().height() - kenar - altBosluk;
-    return QRectF(kenar, ust, viewport()->width() - 2 * kenar, std::max<qreal>(0, alt - ust))
-        .translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    m_hata->setText(u"Belge sayfalara dizilemedi: "_s + mesaj);
+    m_hata->show();
 }
 
 std::optional<Blok> BelgeGorunumu::blokAt(const QPoint &nokta) const
 {
-    if (!m_yazici)
+    const SayfaDuzeni *d = duzen();
+    if (!d)
         return std::nullopt;
-    const QPointF belgede =
-        QPointF(nokta) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    QAbstractTextDocumentLayout *duzen = document()->documentLayout();
-    const int konum = duzen->hitTest(belgede, Qt::FuzzyHit);
-    if (konum < 0)
-        return std::nullopt;
-    const QTextBlock blok = document()->findBlock(konum);
-    const int sira = blok.userState();
-    if (sira < 0 || sira >= m_yazici->bloklar().size())
-        return std::nullopt;
-    // A fuzzy hit snaps to the nearest text; the point must lie on the block
-    // (give or take a finger's width), not in the gap before the next one.
-    const QRectF alan = duzen->blockBoundingRect(blok);
-    if (belgede.y() < alan.top() - 6 || belgede.y() > alan.bottom() + 6)
-        return std::nullopt;
-    return m_yazici->bloklar()[sira];
+    for (int i = 0; i < d->sayfalar.size(); ++i) {
+        const QRectF alan = sayfaAlani(i);
+        if (alan.bottom() < nokta.y())
+            continue;
+        if (alan.top() > nokta.y() || !alan.contains(nokta))
+            break;
+        const QPointF yer = (QPointF(nokta) - alan.topLeft()) / yakinlik();
+        // Give or take a finger's width above and below a line.
+        const double pay = 6 / yakinlik();
+        for (const SayfaBolgesi &b : d->sayfalar[i].bolgeler) {
+            if (b.alan.adjusted(0, -pay, 0, pay).contains(yer) && b.blok < m_bloklar.size())
+                return m_bloklar[b.blok];
+        }
+        break;
+    }
+    return std::nullopt;
 }
 
 QRect BelgeGorunumu::blokAlani(int sira) const
 {
-    QAbstractTextDocumentLayout *duzen = document()->documentLayout();
-    QRectF alan;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        if (b.userState() == sira)
-            alan = alan.united(duzen->blockBoundingRect(b));
+    const SayfaDuzeni *d = duzen();
+    if (!d)
+        return {};
+    for (int i = 0; i < d->sayfalar.size(); ++i) {
+        for (const SayfaBolgesi &b : d->sayfalar[i].bolgeler) {
+            if (b.blok == sira) {
+                const QRectF alan = sayfaAlani(i);
+                return QRectF(alan.topLeft() + b.alan.topLeft() * yakinlik(),
+                              b.alan.size() * yakinlik())
+                    .toAlignedRect();
+            }
+        }
     }
-    return alan.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value())
-        .toAlignedRect();
+    return {};
+}
+
+QString BelgeGorunumu::metin() const
+{
+    QStringList satirlar;
+    if (!m_afis->isHidden())
+        satirlar << m_afis->metin();
+    if (!m_hata->isHidden())
+        satirlar << m_hata->text();
+    if (const SayfaDuzeni *d = duzen()) {
+        for (const DuzenSayfasi &s : d->sayfalar) {
+            QStringList sozcukler;
+            for (const SayfaSozcugu &w : s.sozcukler)
+                sozcukler << w.metin;
+            satirlar << sozcukler.join(u' ');
+        }
+    }
+    return satirlar.join(u'\n');
 }
 
 void BelgeGorunumu::paintEvent(QPaintEvent *olay)
 {
-    const QRectF sayfa = sayfaAlani();
-    if (!sayfa.isEmpty()) {
-        // A white sheet with a soft shadow under the blocks.
-        QPainter ressam(viewport());
-        ressam.setRenderHint(QPainter::Antialiasing);
-        ressam.setPen(Qt::NoPen);
-        for (int i = 1; i <= 6; ++i) {
-            ressam.setBrush(QColor(0, 0, 0, 10));
-            ressam.drawRoundedRect(sayfa.adjusted(-i / 2.0, -i / 3.0, i / 2.0, i), 3, 3);
+    SayfaGorunumu::paintEvent(olay);
+    const SayfaDuzeni *d = duzen();
+    if (!d || m_secili < 0 || !hasFocus())
+        return;
+    // The block the keyboard is on, marked on every page it stands on.
+    QPainter boyaci(viewport());
+    boyaci.setRenderHint(QPainter::Antialiasing);
+    QColor renk = palette().color(QPalette::Highlight);
+    boyaci.setPen(QPen(renk, 1.5));
+    renk.setAlpha(30);
+    boyaci.setBrush(renk);
+    for (int i = 0; i < d->sayfalar.size(); ++i) {
+        const QRectF alan = sayfaAlani(i);
+        if (alan.bottom() < 0)
+            continue;
+        if (alan.top() > viewport()->height())
+            break;
+        for (const SayfaBolgesi &b : d->sayfalar[i].bolgeler) {
+            if (b.blok == m_secili)
+                boyaci.drawRoundedRect(QRectF(alan.topLeft() + b.alan.topLeft() * yakinlik(),
+                                              b.alan.size() * yakinlik())
+                                           .adjusted(-3, -1, 3, 1),
+                                       3, 3);
         }
-        ressam.setBrush(Qt::white);
-        ressam.setPen(QPen(QColor(0, 0, 0, 40), kenarlik));
-        ressam.drawRect(sayfa);
     }
-    QTextEdit::paintEvent(olay);
 }
 
 void BelgeGorunumu::mousePressEvent(QMouseEvent *olay)
 {
     m_basilan = olay->position().toPoint();
-    QTextEdit::mousePressEvent(olay);
+    SayfaGorunumu::mousePressEvent(olay);
 }
 
 void BelgeGorunumu::mouseReleaseEvent(QMouseEvent *olay)
 {
-    QTextEdit::mouseReleaseEvent(olay);
-    // A tap, not the end of a selection drag.
-    if (olay->button() != Qt::LeftButton || textCursor().hasSelection() ||
+    SayfaGorunumu::mouseReleaseEvent(olay);
+    // A tap, not the end of a drag.
+    if (olay->button() != Qt::LeftButton ||
         (olay->position().toPoint() - m_basilan).manhattanLength() > 6)
         return;
-    if (const std::optional<Blok> blok = blokAt(olay->position().toPoint()))
+    if (const std::optional<Blok> blok = blokAt(olay->position().toPoint())) {
+        m_secili = int(std::find_if(m_bloklar.cbegin(), m_bloklar.cend(),
+                                    [&](const Blok &b) { return b.dugum == blok->dugum; }) -
+                       m_bloklar.cbegin());
+        viewport()->update();
         Q_EMIT blokSecildi(*blok);
+    }
+}
+
+void BelgeGorunumu::seciliyiGoster()
+{
+    // Scrolled so that the chosen block's start is in view.
+    const QRect alan = blokAlani(m_secili);
+    if (alan.isValid() && (alan.top() < 0 || alan.top() > viewport()->height() - 40)) {
+        QScrollBar *cubuk = verticalScrollBar();
+        cubuk->setValue(cubuk->value() + alan.top() - viewport()->height() / 3);
+    }
+    viewport()->update();
 }
 
 void BelgeGorunumu::keyPressEvent(QKeyEvent *olay)
 {
-    // Return edits the paragraph under the text cursor, as a tap does.
-    if (olay->key() == Qt::Key_Return || olay->key() == Qt::Key_Enter) {
-        const int sira = textCursor().block().userState();
-        if (m_yazici && sira >= 0 && sira < m_yazici->bloklar().size()) {
-            Q_EMIT blokSecildi(m_yazici->bloklar()[sira]);
+    const int son = int(m_bloklar.size()) - 1;
+    switch (olay->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        // Paragraph by paragraph; Return edits the one chosen, as a tap does.
+        if (son >= 0 && olay->modifiers() == Qt::NoModifier) {
+            const int adim = olay->key() == Qt::Key_Down ? 1 : -1;
+            m_secili = m_secili < 0 ? (adim > 0 ? 0 : son) : std::clamp(m_secili + adim, 0, son);
+            seciliyiGoster();
             return;
         }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_secili >= 0 && m_secili <= son) {
+            Q_EMIT blokSecildi(m_bloklar[m_secili]);
+            return;
+        }
+        break;
+    default:
+        if (olay->matches(QKeySequence::Copy) && m_belge && m_secili >= 0 && m_secili <= son) {
+            QApplication::clipboard()->setText(m_belge->metin(m_bloklar[m_secili]));
+            return;
+        }
+        break;
     }
-    QTextEdit::keyPressEvent(olay);
-}
-
-void BelgeGorunumu::resizeEvent(QResizeEvent *olay)
-{
-    QTextEdit::resizeEvent(olay);
-    imzaSonucunuYerlestir();
-    sayfaBoyutunuAyarla();
-}
-
-void BelgeGorunumu::imzaSonucunuYerlestir()
-{
-    int yukseklik = 0;
-    if (m_imzaSonucu && m_imzaSonucu->isVisibleTo(this)) {
-        const int genislik = width() - 2 * frameWidth();
-        yukseklik = m_imzaSonucu->hasHeightForWidth() ? m_imzaSonucu->heightForWidth(genislik)
-                                                      : m_imzaSonucu->sizeHint().height();
-        m_imzaSonucu->setGeometry(frameWidth(), frameWidth(), genislik, yukseklik);
-    }
-    // Only a change moves the viewport: every move lays the document out again
-    // and resizes the viewport, which comes back here through resizeEvent.
-    if (yukseklik != viewportMargins().top() && !m_yerlestiriliyor) {
-        m_yerlestiriliyor = true;
-        setViewportMargins(0, yukseklik, 0, 0);
-        m_yerlestiriliyor = false;
-    }
+    SayfaGorunumu::keyPressEvent(olay);
 }
 
 } // namespace mirvane

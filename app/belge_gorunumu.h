@@ -1,38 +1,49 @@
 #pragma once
 
-#include "belge_gorunumu_ic.h"
 #include "cekirdek/imza_bilgi.h"
 #include "cekirdek/udf_belge.h"
+#include "sayfa_gorunumu.h"
 
-#include <QTextEdit>
 #include <QTimer>
 
 #include <memory>
 #include <optional>
 
+class QLabel;
+
 namespace mirvane {
 
-// A UDF document drawn page-like: the signature banner when the container is
-// signed, a white sheet holding the blocks in order, room below for the
-// floating button. A tap on a block reports the block.
 class ImzaSonucuGorunumu;
+namespace gorunum {
+class ImzaAfisi;
+}
 
-class BelgeGorunumu : public QTextEdit {
+// A UDF document as it will print: its pages laid out on the file's paper
+// with its margins, header and footer, the signature banner above the first
+// page when the container is signed, "sayfa N / M" while scrolling and zoom
+// that keeps the layout. A tap on a block, or Return on the chosen one,
+// reports the block.
+class BelgeGorunumu : public SayfaGorunumu {
     Q_OBJECT
 public:
     explicit BelgeGorunumu(QWidget *ust = nullptr);
 
-    // Draws the document anew; the scroll position stays when the same document
-    // is shown again.
+    // Lays the document out anew; the scroll position stays when the same
+    // document is shown again.
     void goster(std::shared_ptr<const UdfBelge> belge, const std::optional<ImzaBilgisi> &bilgi,
                 bool imzali);
-    // Whether every block is on the page yet (a long document fills in parts).
+    // Whether every page is laid out yet (a long document fills in parts).
     bool tamamlandi() const;
 
     // The block under a point of the viewport, if any.
     std::optional<Blok> blokAt(const QPoint &nokta) const;
     // Where a block starts on the viewport (for tests and keyboard focus).
     QRect blokAlani(int sira) const;
+    // What the view shows as text: the banner's lines, then each page's
+    // words, a line per page.
+    QString metin() const;
+    // The block the keyboard is on; -1 for none.
+    int seciliBlok() const { return m_secili; }
 
 Q_SIGNALS:
     void blokSecildi(const mirvane::Blok &blok);
@@ -42,29 +53,24 @@ protected:
     void mousePressEvent(QMouseEvent *olay) override;
     void mouseReleaseEvent(QMouseEvent *olay) override;
     void keyPressEvent(QKeyEvent *olay) override;
-    void resizeEvent(QResizeEvent *olay) override;
-    bool viewportEvent(QEvent *olay) override;
 
 private:
-    void imzaSonucunuYerlestir();
-
-    void sayfaBoyutunuAyarla();
-    void duzeniViewportaUydur();
-    void gorselleriOlcekle();
-    qreal sayfaIcGenisligi() const;
-    // The sheet on the viewport: below the banner, down to the room left free
-    // at the end.
-    QRectF sayfaAlani() const;
-
     void devamEt();
+    // Lays out at least until `sayfa` pages are final and for `sure` ms.
+    void diz(qsizetype sayfa, int sure, bool yerindeKal);
+    void hataGoster(const QString &mesaj);
+    void seciliyiGoster();
 
     std::shared_ptr<const UdfBelge> m_belge;
-    std::unique_ptr<gorunum::SayfaYazici> m_yazici;
-    ImzaSonucuGorunumu *m_imzaSonucu = nullptr; // the check's verdict, above the text
-    bool m_yerlestiriliyor = false;
+    QList<Blok> m_bloklar;
+    std::unique_ptr<SayfaDizici> m_dizici;
+    QWidget *m_ustKisim;              // above the first page
+    ImzaSonucuGorunumu *m_imzaSonucu; // the check's verdict
+    gorunum::ImzaAfisi *m_afis;       // the signer lines
+    QLabel *m_hata;                   // a document that cannot be laid out
     QTimer m_devam;
     QPoint m_basilan;
-    bool m_ayarBekliyor = false;
+    int m_secili = -1;
 };
 
 } // namespace mirvane

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -40,9 +41,61 @@ SayfaGorunumu::SayfaGorunumu(QWidget *ust) : QAbstractScrollArea(ust)
     m_etiket->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void SayfaGorunumu::genisligeSigdir(bool sigdir)
+{
+    m_sigdir = sigdir;
+    this->sigdir();
+}
+
+void SayfaGorunumu::sigdir()
+{
+    if (!m_sigdir || !m_duzen || m_duzen->kagit.width() <= 0)
+        return;
+    const double sigan = (viewport()->width() - 2.0 * aralik) / m_duzen->kagit.width();
+    const double yakinlik = std::clamp(std::min(96.0 / 72.0, sigan), enAzYakinlik, enCokYakinlik);
+    if (std::abs(yakinlik - m_yakinlik) > 1e-3) {
+        const bool sigdir = m_sigdir;
+        yakinlikKoy(yakinlik);
+        m_sigdir = sigdir;
+    }
+}
+
+double SayfaGorunumu::ustPayi() const
+{
+    return m_ustYukseklik > 0 ? m_ustYukseklik + aralik : 0;
+}
+
+void SayfaGorunumu::ustKoy(QWidget *ust)
+{
+    m_ust = ust;
+    if (m_ust) {
+        m_ust->setParent(viewport());
+        m_ust->show();
+    }
+    ustuYerlestir();
+}
+
+void SayfaGorunumu::ustuYerlestir()
+{
+    int yukseklik = 0;
+    if (m_ust && !m_ust->isHidden()) {
+        const int genislik = std::max(100, viewport()->width() - 2 * aralik);
+        yukseklik = m_ust->hasHeightForWidth() ? m_ust->heightForWidth(genislik)
+                                               : m_ust->sizeHint().height();
+        m_ust->setGeometry(aralik - horizontalScrollBar()->value(),
+                           aralik - verticalScrollBar()->value(), genislik, yukseklik);
+    }
+    if (yukseklik != m_ustYukseklik) {
+        m_ustYukseklik = yukseklik;
+        kaydirmayiAyarla();
+        viewport()->update();
+    }
+}
+
 void SayfaGorunumu::goster(std::shared_ptr<const SayfaDuzeni> duzen)
 {
     m_duzen = std::move(duzen);
+    sigdir();
     kaydirmayiAyarla();
     verticalScrollBar()->setValue(0);
     sayfaEtiketiniYenile();
@@ -52,6 +105,7 @@ void SayfaGorunumu::goster(std::shared_ptr<const SayfaDuzeni> duzen)
 void SayfaGorunumu::guncelle(std::shared_ptr<const SayfaDuzeni> duzen)
 {
     m_duzen = std::move(duzen);
+    sigdir();
     kaydirmayiAyarla();
     sayfaEtiketiniYenile();
     viewport()->update();
@@ -69,8 +123,8 @@ QRectF SayfaGorunumu::sayfaAlani(int sira) const
     const QSizeF boyut = m_duzen->kagit * m_yakinlik;
     const double x = std::max<double>(aralik, (viewport()->width() - boyut.width()) / 2) -
                      horizontalScrollBar()->value();
-    const double y =
-        aralik + sira * (boyut.height() + aralik) - double(verticalScrollBar()->value());
+    const double y = aralik + ustPayi() + sira * (boyut.height() + aralik) -
+                     double(verticalScrollBar()->value());
     return {QPointF(x, y), boyut};
 }
 
@@ -80,7 +134,8 @@ int SayfaGorunumu::gorunenSayfa() const
     if (toplam == 0)
         return 0;
     const double boy = m_duzen->kagit.height() * m_yakinlik + aralik;
-    const double orta = verticalScrollBar()->value() + viewport()->height() / 2.0 - aralik;
+    const double orta =
+        verticalScrollBar()->value() + viewport()->height() / 2.0 - aralik - ustPayi();
     return std::clamp(int(std::floor(orta / boy)) + 1, 1, toplam);
 }
 
@@ -91,6 +146,7 @@ QString SayfaGorunumu::sayfaMetni() const
 
 void SayfaGorunumu::yakinlikKoy(double yakinlik)
 {
+    m_sigdir = false;
     yakinlik = std::clamp(yakinlik, enAzYakinlik, enCokYakinlik);
     if (!m_duzen || yakinlik == m_yakinlik) {
         m_yakinlik = yakinlik;
@@ -108,7 +164,7 @@ void SayfaGorunumu::yakinlikKoy(double yakinlik)
 void SayfaGorunumu::kaydirmayiAyarla()
 {
     const QSizeF boyut = m_duzen ? m_duzen->kagit * m_yakinlik : QSizeF();
-    const double yukseklik = aralik + sayfaSayisi() * (boyut.height() + aralik);
+    const double yukseklik = aralik + ustPayi() + sayfaSayisi() * (boyut.height() + aralik);
     const double genislik = boyut.width() + 2 * aralik;
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(40);
@@ -121,8 +177,9 @@ void SayfaGorunumu::sayfaEtiketiniYenile()
 {
     m_etiket->setText(sayfaMetni());
     m_etiket->adjustSize();
-    m_etiket->move(width() - m_etiket->width() - aralik - verticalScrollBar()->sizeHint().width(),
-                   height() - m_etiket->height() - aralik);
+    // At the top right, clear of what floats at the bottom (buttons, messages).
+    m_etiket->move(viewport()->geometry().right() - m_etiket->width() - aralik,
+                   viewport()->geometry().top() + aralik / 2);
     m_etiket->setVisible(sayfaSayisi() > 0);
     Q_EMIT sayfaDegisti(gorunenSayfa(), sayfaSayisi());
 }
@@ -154,6 +211,8 @@ void SayfaGorunumu::paintEvent(QPaintEvent *olay)
 void SayfaGorunumu::resizeEvent(QResizeEvent *olay)
 {
     QAbstractScrollArea::resizeEvent(olay);
+    sigdir();
+    ustuYerlestir();
     kaydirmayiAyarla();
     sayfaEtiketiniYenile();
 }
@@ -194,6 +253,8 @@ void SayfaGorunumu::keyPressEvent(QKeyEvent *olay)
 void SayfaGorunumu::scrollContentsBy(int dx, int dy)
 {
     QAbstractScrollArea::scrollContentsBy(dx, dy);
+    if (m_ust)
+        m_ust->move(aralik - horizontalScrollBar()->value(), aralik - verticalScrollBar()->value());
     sayfaEtiketiniYenile();
 }
 
@@ -229,16 +290,7 @@ SayfaPenceresi::SayfaPenceresi(DuzenPlani plan, const QString &baslik, QWidget *
             [this] { m_gorunum->yakinlikKoy(m_gorunum->yakinlik() / 1.25); });
     connect(buyut, &QPushButton::clicked, this,
             [this] { m_gorunum->yakinlikKoy(m_gorunum->yakinlik() * 1.25); });
-    connect(yazdir, &QPushButton::clicked, this, [this] {
-        try {
-            // Printing takes every page.
-            m_dizici.ilerle(std::numeric_limits<qsizetype>::max());
-            devamEt();
-            yazdirmaPenceresi(this, m_dizici.sayfalar(), m_baslik);
-        } catch (const Hata &h) {
-            QMessageBox::warning(this, u"Yazdır"_s, u"Yazdırılamadı: "_s + h.mesaj());
-        }
-    });
+    connect(yazdir, &QPushButton::clicked, this, &SayfaPenceresi::yazdir);
     // The first page now, the rest a part at a time from the event loop.
     m_dizici.ilerle(ilkSayfalar);
     m_gorunum->goster(std::make_shared<const SayfaDuzeni>(m_dizici.sayfalar()));
@@ -247,6 +299,20 @@ SayfaPenceresi::SayfaPenceresi(DuzenPlani plan, const QString &baslik, QWidget *
     if (!m_dizici.bitti())
         m_devam.start();
     resize(900, 1000);
+}
+
+QCoro::Task<> SayfaPenceresi::yazdir()
+{
+    QPointer<SayfaPenceresi> ben(this);
+    try {
+        // Printing takes every page.
+        m_dizici.ilerle(std::numeric_limits<qsizetype>::max());
+        devamEt();
+        co_await mirvane::yazdir(this, m_dizici.sayfalar(), m_baslik);
+    } catch (const Hata &h) {
+        if (ben)
+            QMessageBox::warning(this, u"Yazdır"_s, u"Yazdırılamadı: "_s + h.mesaj());
+    }
 }
 
 void SayfaPenceresi::devamEt()

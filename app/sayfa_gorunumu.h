@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QDialog>
 #include <QTimer>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -29,9 +30,17 @@ public:
     // Logical pixels per point (1 is 72 dpi); 0.25 to 4.
     double yakinlik() const { return m_yakinlik; }
     void yakinlikKoy(double yakinlik);
+    // Whether the zoom follows the view's width (at most 96 dpi) until the
+    // user zooms.
+    void genisligeSigdir(bool sigdir);
+    // A widget that scrolls above the first page (a banner); null for none.
+    void ustKoy(QWidget *ust);
+    // Lays the top widget out again (its height changed).
+    void ustuYerlestir();
     // A page's place on the viewport.
     QRectF sayfaAlani(int sira) const;
     QString sayfaMetni() const;
+    const SayfaDuzeni *duzen() const { return m_duzen.get(); }
 
 Q_SIGNALS:
     void sayfaDegisti(int sayfa, int toplam);
@@ -46,9 +55,14 @@ protected:
 private:
     void kaydirmayiAyarla();
     void sayfaEtiketiniYenile();
+    void sigdir();
+    double ustPayi() const; // room the top widget takes above the pages
 
     std::shared_ptr<const SayfaDuzeni> m_duzen;
     double m_yakinlik = 96.0 / 72.0;
+    bool m_sigdir = false;
+    QWidget *m_ust = nullptr;
+    int m_ustYukseklik = 0;
     QLabel *m_etiket;
 };
 
@@ -64,6 +78,7 @@ public:
 
 private:
     void devamEt();
+    QCoro::Task<> yazdir();
 
     SayfaDizici m_dizici;
     QString m_baslik;

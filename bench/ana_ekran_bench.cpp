@@ -1,4 +1,5 @@
-// From the open command to the first painted page of a ~10 MB UDF document.
+// From the open command to the first painted page of a UDF document, and
+// how long the rest takes to fill in while the window answers.
 #include "altyapi/diyaloglar.h"
 #include "ana_ekran.h"
 #include "belge_gorunumu.h"
@@ -41,9 +42,13 @@ public:
     }
 };
 
+// Argument 0: the ~10 MB document (18,000 paragraphs); 1: the PDF
+// benchmark's document (1,650 paragraphs, 100 tables, 20 pictures).
 void IlkBoyamayaKadar(benchmark::State &durum)
 {
     mirvane::bench::OrnekUdfAyari ayar;
+    if (durum.range(0) == 1)
+        ayar = {.paragraf = 1650, .obekSayisi = 4, .tabloSayisi = 100, .gorselSayisi = 20};
     const QByteArray udf = mirvane::bench::ornekUdf(ayar);
     DiyalogYok diyaloglar;
     for (auto _ : durum) {
@@ -80,7 +85,7 @@ void IlkBoyamayaKadar(benchmark::State &durum)
     durum.counters["MB"] = mirvane::bench::ornekContentXml(ayar).size() / 1e6;
 }
 
-BENCHMARK(IlkBoyamayaKadar)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(IlkBoyamayaKadar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

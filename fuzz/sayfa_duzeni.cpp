@@ -1,5 +1,5 @@
 // A UDF laid out on pages: whatever its page format, paragraph attributes,
-// tab stops, tables and form data say, the layout either refuses it with a
+// styles, tab stops, tables, page numbers and form data say, the layout either refuses it with a
 // UdfHatasi or gives pages of finite positions on a paper of finite size.
 #include "cekirdek/sayfa_duzeni.h"
 
@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *veri, size_t boyut)
     try {
         const UdfBelge belge = UdfBelge::ac(dosya);
         const SayfaDuzeni duzen = sayfalariDiz(belgePlani(belge, *yazilar));
+        const qsizetype bloklar = belge.bloklar().size();
         FUZZ_DENETLE(!duzen.sayfalar.isEmpty(), "sayfasız düzen");
         FUZZ_DENETLE(std::isfinite(duzen.kagit.width()) && std::isfinite(duzen.kagit.height()) &&
                          duzen.kagit.width() > 0 && duzen.kagit.height() > 0,
@@ -56,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *veri, size_t boyut)
             for (const SayfaGorseli &g : s.gorseller)
                 FUZZ_DENETLE(sonlu(g.kutu.topLeft()) && sonlu(g.kutu.bottomRight()),
                              "görsel yeri geçersiz");
+            // A tap finds a block of the document at a finite place.
+            for (const SayfaBolgesi &b : s.bolgeler)
+                FUZZ_DENETLE(b.blok >= 0 && b.blok < bloklar && sonlu(b.alan.topLeft()) &&
+                                 sonlu(b.alan.bottomRight()),
+                             "blok yeri geçersiz");
         }
     } catch (const UdfHatasi &) {
     }

@@ -1,9 +1,10 @@
 #include "ana_ekran_yardim.h"
+#include "yazdirma.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QPdfDocument>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextLayout>
 
 using namespace Qt::StringLiterals;
@@ -359,7 +360,7 @@ TEST_F(AnaEkranTest, BirakilanDosyalarAcilir)
     delete veri;
 }
 
-TEST_F(AnaEkranTest, DarPencerelerdeSayfaMetniSayfaGenisliginde)
+TEST_F(AnaEkranTest, DarPencerelerdeSayfaGenisligeSigar)
 {
     // Maximised with a document, then a Word file, narrowed, then a UDF.
     ekran->resize(1920, 1050);
@@ -372,23 +373,83 @@ TEST_F(AnaEkranTest, DarPencerelerdeSayfaMetniSayfaGenisliginde)
     ASSERT_TRUE(bekle([&] { return g->isVisible() && g->tamamlandi(); }));
     QTest::qWait(50);
 
-    // The text is laid out across the page: the widest block reaches most of
-    // the sheet's inner width, and none runs past the viewport.
-    const auto enGenis = [&] {
-        qreal en = 0;
-        QAbstractTextDocumentLayout *duzen = g->document()->documentLayout();
-        for (QTextBlock b = g->document()->begin(); b.isValid(); b = b.next()) {
-            if (b.userState() < 0 || !b.layout())
-                continue;
-            for (int s = 0; s < b.layout()->lineCount(); ++s)
-                en = std::max(en, b.layout()->lineAt(s).naturalTextWidth());
-            EXPECT_LE(duzen->blockBoundingRect(b).right(), g->viewport()->width() + 0.5);
+    // The page is narrowed with the window, its proportions kept, and every
+    // block of it lies on the viewport.
+    const QRectF sayfa = g->sayfaAlani(0);
+    EXPECT_GE(sayfa.left(), 0);
+    EXPECT_LE(sayfa.right(), g->viewport()->width());
+    EXPECT_GT(sayfa.width(), g->viewport()->width() - 40);
+    EXPECT_NEAR(sayfa.width() / sayfa.height(), 595.28 / 841.89, 0.01);
+    for (int i = 0; i < durum().belge()->bloklar().size(); ++i) {
+        const QRect alan = g->blokAlani(i);
+        if (alan.isValid()) {
+            EXPECT_LE(alan.right(), g->viewport()->width()) << i;
         }
-        return en;
-    };
-    EXPECT_GE(g->viewport()->width(), 600);
-    EXPECT_EQ(g->document()->pageSize().width(), g->viewport()->width());
-    EXPECT_GT(enGenis(), g->viewport()->width() - 2 * 16 - 48 - 32 - 80);
+    }
+
+    // Wide again: the page grows back to its natural size, no more.
+    ekran->resize(1600, 900);
+    ASSERT_TRUE(bekle([&] { return g->sayfaAlani(0).width() > 700; }));
+    EXPECT_NEAR(g->yakinlik(), 96.0 / 72.0, 0.01);
+}
+
+// Ctrl+P prints the pages the view shows on the document's paper, through the
+// question the print dialog answers (here a printer writing a PDF file); a
+// cancelled question prints nothing.
+TEST_F(AnaEkranTest, CtrlPSayfalariBelgeninKagidinaBasar)
+{
+    QString metin, govde;
+    for (int i = 1; i <= 60; ++i) {
+        const QString satir = u"Satır %1"_s.arg(i);
+        govde += paragraf(int(metin.size()), satir + u'\n');
+        metin += satir + u'\n';
+    }
+    QList<ZipGirdisi> girdiler = {
+        {u"content.xml"_s,
+         (u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<template format_id=\"1.8\">"
+          u"<content><![CDATA["_s +
+          metin +
+          u"]]></content><properties><pageFormat mediaSizeName=\"A5\" "
+          u"paperOrientation=\"2\" /></properties><elements resolver=\"hvl-default\">"_s +
+          govde + u"</elements><styles/></template>"_s)
+             .toUtf8()}};
+    dosyaAc({{u"a5.udf"_s, ZipArsivi::yaz(girdiler)}});
+    BelgeGorunumu *g = gorunum();
+    ASSERT_TRUE(bekle([&] { return g->tamamlandi(); }));
+    ASSERT_GE(g->sayfaSayisi(), 3);
+
+    const QString cikti = yol(u"baski.pdf"_s);
+    bool yazilsin = false;
+    int sorulanSayfa = 0;
+    QPageLayout kagit;
+    yaziciSorusunuKoy([&](QPrinter &yazici, QWidget *, int sayfa) -> QCoro::Task<bool> {
+        sorulanSayfa = sayfa;
+        kagit = yazici.pageLayout();
+        yazici.setOutputFormat(QPrinter::PdfFormat);
+        yazici.setOutputFileName(cikti);
+        co_return yazilsin;
+    });
+    tus(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(bekle([&] { return sorulanSayfa > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(cikti));
+    EXPECT_EQ(ileti(), QString());
+
+    yazilsin = true;
+    tus(Qt::Key_P, Qt::ControlModifier);
+    const QString beklenen = u"%1 sayfa yazıcıya gönderildi."_s.arg(g->sayfaSayisi());
+    ASSERT_TRUE(bekle([&] { return ileti() == beklenen; })) << ileti().toStdString();
+    yaziciSorusunuKoy({});
+    EXPECT_EQ(sorulanSayfa, g->sayfaSayisi());
+    EXPECT_EQ(kagit.pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(kagit.orientation(), QPageLayout::Landscape);
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(cikti), QPdfDocument::Error::None);
+    EXPECT_EQ(pdf.pageCount(), g->sayfaSayisi());
+    for (int i = 0; i < pdf.pageCount(); ++i) {
+        EXPECT_NEAR(pdf.pagePointSize(i).width(), 595.28, 0.5);
+        EXPECT_NEAR(pdf.pagePointSize(i).height(), 419.53, 0.5);
+    }
 }
 
 TEST_F(AnaEkranTest, UzunListeKaymazKaldirDugmeleriGorunur)

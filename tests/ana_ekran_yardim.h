@@ -134,7 +134,7 @@ public:
         });
         return p;
     }
-    QString sayfaMetni() { return gorunum()->document()->toPlainText(); }
+    QString sayfaMetni() { return gorunum()->metin(); }
     // A path in the test's own folder, for the fake save dialog to write to.
     QString yol(const QString &ad) const { return klasor.filePath(ad); }
 

@@ -1,15 +1,21 @@
+#include "belge_gorunumu.h"
 #include "cekirdek/pdf_cikti.h"
+#include "cekirdek/sayfa_ornekleri.h"
 #include "cekirdek/udf_ornek.h"
 #include "sayfa_gorunumu.h"
 #include "yazdirma.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPdfDocument>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
@@ -157,4 +163,79 @@ TEST(SayfaGorunumu, PencereIlkSayfayiHemenGosterir)
     ASSERT_TRUE(pencere.tamamlandi());
     EXPECT_EQ(pencere.gorunum()->sayfaSayisi(), toplam);
     EXPECT_EQ(pencere.gorunum()->sayfaMetni(), u"sayfa 1 / %1"_s.arg(toplam));
+}
+
+// The document view on the main screen shows the fixtures as the PDF has
+// them: as many pages, on the paper's proportions, each word where the
+// layout put it; a tap on a page finds the block standing there.
+TEST(BelgeGorunumu, OrneklerPdfIleAyniSayfalarda)
+{
+    static const YaziTipleri yt = yaziTipleriniYukle();
+    BelgeGorunumu gorunum;
+    gorunum.resize(900, 1000);
+    gorunum.show();
+    for (const test::SayfaOrnegi &d : test::sayfaOrnekleri()) {
+        auto belge = std::make_shared<const UdfBelge>(UdfBelge::ac(d.dosya));
+        gorunum.goster(belge, std::nullopt, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gorunum.tamamlandi(); })) << d.ad;
+        auto gorev = [&]() -> QCoro::Task<int> {
+            PdfBelgesi pdf = co_await udfdenPdf(*belge, yt, u"Sınama"_s);
+            co_return pdf.sayfaSayisi;
+        };
+        const int pdfSayfasi = QCoro::waitFor(gorev());
+        EXPECT_EQ(gorunum.sayfaSayisi(), pdfSayfasi) << d.ad;
+        EXPECT_EQ(gorunum.sayfaSayisi(), d.sayfa) << d.ad;
+        EXPECT_EQ(gorunum.sayfaMetni(), u"sayfa 1 / %1"_s.arg(d.sayfa)) << d.ad;
+        const QRectF alan = gorunum.sayfaAlani(0);
+        EXPECT_NEAR(alan.width() / alan.height(), d.kagit.width() / d.kagit.height(), 0.01) << d.ad;
+        // The screen's pages are the layout's: the same words on page 1.
+        const SayfaDuzeni duzen = sayfalariDiz(belgePlani(*belge, yt));
+        ASSERT_EQ(gorunum.duzen()->sayfalar.size(), duzen.sayfalar.size()) << d.ad;
+        QStringList ekranda, duzende;
+        for (const SayfaSozcugu &w : gorunum.duzen()->sayfalar[0].sozcukler)
+            ekranda << w.metin + u'@' + QString::number(w.taban.x(), 'f', 1);
+        for (const SayfaSozcugu &w : duzen.sayfalar[0].sozcukler)
+            duzende << w.metin + u'@' + QString::number(w.taban.x(), 'f', 1);
+        EXPECT_EQ(ekranda, duzende) << d.ad;
+
+        // Every paragraph region of the first page answers a tap with its block.
+        for (const SayfaBolgesi &b : gorunum.duzen()->sayfalar[0].bolgeler) {
+            const QPointF orta = alan.topLeft() + b.alan.center() * gorunum.yakinlik();
+            if (!gorunum.viewport()->rect().contains(orta.toPoint()))
+                continue;
+            const std::optional<Blok> blok = gorunum.blokAt(orta.toPoint());
+            ASSERT_TRUE(blok.has_value()) << d.ad << " " << b.blok;
+            EXPECT_EQ(blok->dugum, belge->bloklar()[b.blok].dugum) << d.ad << " " << b.blok;
+        }
+    }
+}
+
+// The system's print dialog behind the question: opened over the window
+// without a nested event loop, titled "Yazdır", limited to the pages; its
+// answer is the question's.
+TEST(Yazdirma, PencereninCevabiSorununCevabidir)
+{
+    for (const bool kabul : {false, true}) {
+        QPrinter yazici;
+        std::optional<bool> sonuc;
+        auto gorev = [&]() -> QCoro::Task<> {
+            const bool cevap = co_await yazdirmaPenceresi(yazici, nullptr, 3);
+            sonuc = cevap;
+        };
+        gorev();
+        QPrintDialog *pencere = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *p = qobject_cast<QPrintDialog *>(w); p && p->isVisible())
+                    pencere = p;
+            }
+            return pencere != nullptr;
+        }));
+        EXPECT_EQ(pencere->windowTitle(), u"Yazdır"_s);
+        EXPECT_EQ(pencere->maxPage(), 3);
+        EXPECT_FALSE(sonuc.has_value());
+        kabul ? pencere->accept() : pencere->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sonuc.has_value(); }));
+        EXPECT_EQ(*sonuc, kabul);
+    }
 }

@@ -74,22 +74,28 @@ YaziTipleri yaziTipleriniYukle()
     return yaziTipleri;
 }
 
-DuzenPlani belgePlani(const UdfBelge &belge, const YaziTipleri &yaziTipleri)
+YaziSecici belgeYaziSecici(const YaziTipleri &yaziTipleri)
 {
-    QHash<QString, DuzenYazisi> yazilar; // the font cache of one plan
-    auto yazi = [&](const QString &aile, bool kalin, bool italik) {
+    // The font cache of one plan.
+    auto yazilar = std::make_shared<QHash<QString, DuzenYazisi>>();
+    YaziSecici yazi = [yaziTipleri, yazilar](const QString &aile, bool kalin, bool italik) {
         const QString ad = pdfYaziTipiSec(yaziTipleri, aile, kalin, italik);
-        if (const auto bulunan = yazilar.constFind(ad); bulunan != yazilar.cend())
+        if (const auto bulunan = yazilar->constFind(ad); bulunan != yazilar->cend())
             return *bulunan;
         const auto bayt = yaziTipleri.constFind(ad);
         if (bayt == yaziTipleri.cend())
             throw UdfHatasi(u"Yazı tipi bulunamadı: "_s + ad);
-        return *yazilar.insert(ad, yaziKaydet(ad, *bayt));
+        return *yazilar->insert(ad, yaziKaydet(ad, *bayt));
     };
     // The base font is asked for first, so a missing font is named the same
     // way whatever the document holds.
     yazi({}, false, false);
-    return duzenPlaniKur(belge, yazi);
+    return yazi;
+}
+
+DuzenPlani belgePlani(const UdfBelge &belge, const YaziTipleri &yaziTipleri)
+{
+    return duzenPlaniKur(belge, belgeYaziSecici(yaziTipleri));
 }
 
 QString pdfYaziTipiSec(const YaziTipleri &yaziTipleri, const QString &aile, bool kalin, bool italik)

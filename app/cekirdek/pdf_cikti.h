@@ -32,6 +32,8 @@ QString pdfYaziTipiSec(const YaziTipleri &yaziTipleri, const QString &aile, bool
 // thread). The screen, the printer and udfdenPdf lay out the same plan.
 // Throws UdfHatasi.
 DuzenPlani belgePlani(const UdfBelge &belge, const YaziTipleri &yaziTipleri);
+// The same fonts for a plan read a part at a time (PlanOkuyucu).
+YaziSecici belgeYaziSecici(const YaziTipleri &yaziTipleri);
 
 struct PdfBelgesi {
     QByteArray bayt;

@@ -80,6 +80,7 @@ std::pair<double, double> kenarCifti(double bir, double iki, double boy)
 
 // A laid-out line, its glyphs and words relative to its top left.
 struct Satir {
+    int blok = -1;
     double yukseklik = 0;
     double sonraki = 0; // from its top to the next line's top
     QList<QGlyphRun> glifler;
@@ -147,6 +148,7 @@ public:
             satir.setLineWidth(birinci ? alan - ilk : alan);
             satir.setPosition(QPointF(birinci ? ilk : 0, 0));
             Satir s;
+            s.blok = p.blok;
             s.yukseklik = satir.height();
             s.sonraki = s.yukseklik * (1 + aralik);
             toplam += s.sonraki;
@@ -277,13 +279,48 @@ public:
                 break;
             }
         }
-        return m_sira >= m_plan.ogeler.size();
+        if (m_sira < m_plan.ogeler.size())
+            return false;
+        // Once the count of pages is known.
+        if (m_planTamam && !m_numaralandi)
+            sayfalariNumarala();
+        return true;
     }
+
+    // More items may follow until this is said.
+    void planTamamKoy(bool tamam) { m_planTamam = tamam; }
 
     const SayfaDuzeni &duzen() const { return m_duzen; }
     SayfaDuzeni al() && { return std::move(m_duzen); }
 
 private:
+    void sayfalariNumarala()
+    {
+        m_numaralandi = true;
+        if (!m_plan.sayfaNumarasi)
+            return;
+        const DuzenSayfaNumarasi &n = *m_plan.sayfaNumarasi;
+        const qint64 son = n.baslangic + m_duzen.sayfalar.size() - 1;
+        for (qsizetype i = 0; i < m_duzen.sayfalar.size(); ++i) {
+            DuzenParagrafi p;
+            p.hiza = 1;
+            p.yazi = n.yazi;
+            p.boyut = n.boyut;
+            QString metin = n.onMetin + QString::number(n.baslangic + i);
+            if (!n.ayirac.isEmpty())
+                metin += n.ayirac + QString::number(son);
+            p.parcalar.append({metin, n.yazi, n.boyut, false});
+            const QList<Satir> satirlar = ParagrafDizgisi::diz(p, m_genislik);
+            if (satirlar.isEmpty())
+                continue;
+            // Centred, its line's foot at the footer's foot.
+            m_sayfa = &m_duzen.sayfalar[i];
+            const double alt = m_duzen.kagit.height() - sonlu(m_plan.altBilgiKonumu);
+            satirKoy(satirlar.first(), QPointF(m_sol, alt - satirlar.first().yukseklik));
+        }
+        m_sayfa = &m_duzen.sayfalar.last();
+    }
+
     void yeniSayfa()
     {
         if (m_duzen.sayfalar.size() >= sinir::pdfSayfa)
@@ -318,8 +355,25 @@ private:
 
     void kutuKoy(const Kutu &kutu, double y)
     {
-        for (const auto &[ust, satir] : kutu.satirlar)
+        for (const auto &[ust, satir] : kutu.satirlar) {
             satirKoy(satir, QPointF(m_sol, y + ust));
+            bolge(satir.blok, QRectF(m_sol, y + ust, m_genislik, satir.sonraki));
+        }
+    }
+
+    // A block's place on the page, grown line by line.
+    void bolge(int blok, const QRectF &alan)
+    {
+        if (blok < 0)
+            return;
+        QList<SayfaBolgesi> &bolgeler = m_sayfa->bolgeler;
+        if (!bolgeler.isEmpty() && bolgeler.last().blok == blok &&
+            alan.top() <= bolgeler.last().alan.bottom() + 0.5 &&
+            alan.bottom() >= bolgeler.last().alan.top() - 0.5) {
+            bolgeler.last().alan |= alan;
+            return;
+        }
+        bolgeler.append({blok, alan});
     }
 
     void paragraf(const DuzenParagrafi &p)
@@ -330,6 +384,7 @@ private:
         for (const Satir &satir : satirlar) {
             yerAc(satir.yukseklik);
             satirKoy(satir, QPointF(m_sol, m_y));
+            bolge(p.blok, QRectF(m_sol, m_y, m_genislik, satir.sonraki));
             m_bos = false;
             m_y += satir.sonraki;
         }
@@ -379,6 +434,7 @@ private:
         yerAc(kutuBoyu);
         const QRectF kutu(m_sol + (m_genislik - cg) / 2, m_y + gorselPayi + (y - cy) / 2, cg, cy);
         m_sayfa->gorseller.append({kutu, std::move(resim)});
+        bolge(oge.blok, QRectF(m_sol, m_y, m_genislik, kutuBoyu));
         m_y += kutuBoyu;
         m_bos = false;
     }
@@ -406,38 +462,104 @@ private:
         for (const auto &satir : t.satirlar)
             sutun = std::max(sutun, satir.size());
         const QList<double> genislikler = sutunGenislikleri(t, sutun);
+        const double sayfaBoyu = m_govdeAlt - m_govdeUst;
+        for (const auto &satir : t.satirlar) {
+            QList<Kutu> hucreler;
+            double ic = 0; // the row's height inside its lines
+            double ilkSatir = 0;
+            for (qsizetype h = 0; h < sutun; ++h) {
+                const double genislik = std::max(1.0, genislikler[h] - 2 * hucrePayi);
+                // A cell may run over many pages, up to what a document may have.
+                hucreler.append(h < satir.size()
+                                    ? kutuDiz(satir[h], genislik, sayfaBoyu * sinir::pdfSayfa)
+                                    : Kutu{});
+                ic = std::max(ic, hucreler.last().yukseklik);
+                if (!hucreler.last().satirlar.isEmpty())
+                    ilkSatir =
+                        std::max(ilkSatir, hucreler.last().satirlar.first().second.yukseklik);
+            }
+            const double yukseklik = ic + 2 * hucrePayi;
+            // A row that fits on a page stays whole and moves to the next one
+            // rather than break; a taller row begins where it is and its cells'
+            // lines go on over the next pages.
+            if (yukseklik <= sayfaBoyu + 0.01)
+                yerAc(yukseklik);
+            else
+                yerAc(ilkSatir + 2 * hucrePayi);
+            satirParcalari(t, genislikler, hucreler, ic);
+        }
+    }
+
+    // Puts a table row's lines on as many pages as they need, each part of
+    // it closed by its own lines.
+    void satirParcalari(const DuzenTablosu &t, const QList<double> &genislikler,
+                        const QList<Kutu> &hucreler, double ic)
+    {
         double tabloGenisligi = 0;
         for (double g : genislikler)
             tabloGenisligi += g;
-
-        for (const auto &satir : t.satirlar) {
-            QList<Kutu> hucreler;
-            double yukseklik = 0;
-            for (qsizetype h = 0; h < sutun; ++h) {
-                const double ic = std::max(1.0, genislikler[h] - 2 * hucrePayi);
-                hucreler.append(h < satir.size() ? kutuDiz(satir[h], ic, m_govdeAlt - m_govdeUst)
-                                                 : Kutu{});
-                yukseklik = std::max(yukseklik, hucreler.last().yukseklik);
+        QList<qsizetype> sira(hucreler.size(), 0); // each cell's next line
+        double bas = 0;                            // where this part starts inside the row
+        while (true) {
+            const double son = bas + std::max(0.0, m_govdeAlt - m_y - 2 * hucrePayi);
+            bool kalan = false;
+            bool konan = false;
+            double sonraki = std::numeric_limits<double>::infinity();
+            for (int tur = 0; tur < 2 && !konan; ++tur) {
+                double x = m_sol;
+                kalan = false;
+                for (qsizetype h = 0; h < hucreler.size(); ++h) {
+                    const auto &satirlar = hucreler[h].satirlar;
+                    // The second round takes one line even if it is taller
+                    // than the page, so the row always goes on.
+                    while (sira[h] < satirlar.size()) {
+                        const auto &[ust, s] = satirlar[sira[h]];
+                        const bool sigar = ust + s.yukseklik <= son + 0.01;
+                        if (!sigar && !(tur == 1 && ust <= sonraki))
+                            break;
+                        satirKoy(s, QPointF(x + hucrePayi, m_y + hucrePayi + ust - bas));
+                        ++sira[h];
+                        konan = true;
+                        if (!sigar)
+                            break;
+                    }
+                    if (sira[h] < satirlar.size()) {
+                        kalan = true;
+                        if (tur == 0)
+                            sonraki = std::min(sonraki, satirlar[sira[h]].first);
+                    }
+                    x += genislikler[h];
+                }
+                if (!kalan)
+                    break;
             }
-            yukseklik += 2 * hucrePayi;
-            // A row stays whole: it moves to the next page rather than break.
-            yerAc(yukseklik);
-            double x = m_sol;
-            for (qsizetype h = 0; h < sutun; ++h) {
-                for (const auto &[ust, s] : hucreler[h].satirlar)
-                    satirKoy(s, QPointF(x + hucrePayi, m_y + hucrePayi + ust));
-                if (t.kenarlik)
-                    m_sayfa->cizgiler.append(QLineF(x, m_y, x, m_y + yukseklik));
-                x += genislikler[h];
-            }
+            // A part that goes on fills its page; the last ends with the row.
+            const double yukseklik = kalan ? m_govdeAlt - m_y : ic - bas + 2 * hucrePayi;
             if (t.kenarlik) {
-                m_sayfa->cizgiler.append(QLineF(x, m_y, x, m_y + yukseklik));
+                double x = m_sol;
+                for (qsizetype h = 0; h <= hucreler.size(); ++h) {
+                    m_sayfa->cizgiler.append(QLineF(x, m_y, x, m_y + yukseklik));
+                    if (h < hucreler.size())
+                        x += genislikler[h];
+                }
                 m_sayfa->cizgiler.append(QLineF(m_sol, m_y, m_sol + tabloGenisligi, m_y));
                 m_sayfa->cizgiler.append(
                     QLineF(m_sol, m_y + yukseklik, m_sol + tabloGenisligi, m_y + yukseklik));
             }
-            m_y += yukseklik;
+            bolge(t.blok, QRectF(m_sol, m_y, tabloGenisligi, yukseklik));
             m_bos = false;
+            if (!kalan) {
+                m_y += yukseklik;
+                return;
+            }
+            yeniSayfa();
+            // The next part starts at the first line not yet placed.
+            double ilk = std::numeric_limits<double>::infinity();
+            for (qsizetype h = 0; h < hucreler.size(); ++h) {
+                if (sira[h] < hucreler[h].satirlar.size())
+                    ilk = std::min(ilk, hucreler[h].satirlar[sira[h]].first);
+            }
+            bas = ilk;
         }
     }
 
@@ -455,6 +577,8 @@ private:
     Kutu m_altBilgi;
     double m_y = 0;
     bool m_bos = true; // nothing on the page's body yet
+    bool m_numaralandi = false;
+    bool m_planTamam = true;
 };
 
 // A font at another size makes a new font engine: made once per font and
@@ -485,26 +609,53 @@ SayfaDuzeni sayfalariDiz(const DuzenPlani &plan)
 }
 
 struct SayfaDizici::Ic {
-    explicit Ic(DuzenPlani p) : plan(std::move(p)), dizici(plan) {}
+    explicit Ic(DuzenPlani p, std::unique_ptr<PlanOkuyucu> o = {})
+        : plan(std::move(p)), okuyucu(std::move(o)), dizici(plan)
+    {
+        dizici.planTamamKoy(!okuyucu || okuyucu->bitti());
+    }
     DuzenPlani plan;
+    std::unique_ptr<PlanOkuyucu> okuyucu;
     Dizici dizici;
     bool bitti = false;
 };
 
+// Blocks read at a time when the pages need more items.
+constexpr qsizetype okumaPartisi = 50;
+
 SayfaDizici::SayfaDizici(DuzenPlani plan) : m_ic(std::make_unique<Ic>(std::move(plan))) {}
+
+SayfaDizici::SayfaDizici(std::unique_ptr<PlanOkuyucu> okuyucu)
+{
+    DuzenPlani plan = okuyucu->bas();
+    m_ic = std::make_unique<Ic>(std::move(plan), std::move(okuyucu));
+}
 
 SayfaDizici::~SayfaDizici() = default;
 
 bool SayfaDizici::ilerle(qsizetype sayfa)
 {
-    if (!m_ic->bitti)
-        m_ic->bitti = m_ic->dizici.ilerle(sayfa);
+    while (!m_ic->bitti) {
+        if (!m_ic->dizici.ilerle(sayfa))
+            return false; // stopped at the page asked for
+        if (!m_ic->okuyucu || m_ic->okuyucu->bitti()) {
+            m_ic->bitti = true;
+            break;
+        }
+        m_ic->plan.ogeler += m_ic->okuyucu->devam(okumaPartisi);
+        m_ic->dizici.planTamamKoy(m_ic->okuyucu->bitti());
+    }
     return m_ic->bitti;
 }
 
 bool SayfaDizici::bitti() const
 {
     return m_ic->bitti;
+}
+
+qsizetype SayfaDizici::baslananSayfa() const
+{
+    return m_ic->dizici.duzen().sayfalar.size();
 }
 
 SayfaDuzeni SayfaDizici::sayfalar() const

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -48,15 +49,18 @@ struct DuzenParagrafi {
     DuzenYazisi yazi; // the base style: an empty paragraph keeps its line
     double boyut = 12;
     QList<DuzenParcasi> parcalar;
+    int blok = -1; // its block in the document's block list (a cell's: the table's)
 };
 
 struct DuzenGorseli {
     QByteArray bayt;   // the encoded picture
     QSize boyut;       // its own size in pixels
     GorselBoyutu kutu; // its run's box in points
+    int blok = -1;
 };
 
 struct DuzenTablosu {
+    int blok = -1;
     bool kenarlik = true;
     QList<double> sutunlar; // widths in points as the table states them; empty: equal
     // rows → cells → the paragraphs of a cell
@@ -71,6 +75,16 @@ struct DuzenOgesi {
     DuzenTablosu tablo;
 };
 
+// The footer's page number: "foreStr" N "seperator" M, M the last page's
+// number, N counted from the start number.
+struct DuzenSayfaNumarasi {
+    QString onMetin;
+    QString ayirac;
+    int baslangic = 1;
+    DuzenYazisi yazi;
+    double boyut = 9;
+};
+
 // What the layout is given: plain values that may cross to a worker thread.
 struct DuzenPlani {
     QSizeF kagit{595.275590551181, 841.8897637795275}; // as it lies (landscape turned)
@@ -79,6 +93,7 @@ struct DuzenPlani {
     double altBilgiKonumu = 20;                        // footer bottom from the page bottom
     QList<DuzenParagrafi> ustBilgi;
     QList<DuzenParagrafi> altBilgi;
+    std::optional<DuzenSayfaNumarasi> sayfaNumarasi; // drawn at the footer's foot
     QList<DuzenOgesi> ogeler;
 };
 
@@ -94,9 +109,16 @@ struct SayfaGorseli {
     QImage resim;
 };
 
+// Where a block of the document stands on a page, for taps.
+struct SayfaBolgesi {
+    int blok = -1;
+    QRectF alan; // points
+};
+
 struct DuzenSayfasi {
     QList<QGlyphRun> glifler; // positions in points from the page's top left
     QList<SayfaSozcugu> sozcukler;
+    QList<SayfaBolgesi> bolgeler;
     QList<QLineF> cizgiler; // table borders, half a point wide
     QList<SayfaGorseli> gorseller;
 };
@@ -115,6 +137,26 @@ using YaziSecici = std::function<DuzenYazisi(const QString &aile, bool kalin, bo
 // what can be laid out (characters, cells, pixels, pages).
 DuzenPlani duzenPlaniKur(const UdfBelge &belge, const YaziSecici &yaziSec);
 
+// The plan read a part at a time, for a screen that shows the first pages
+// before the whole document is read: the paper, header and footer first,
+// then the items block by block. The document must not change meanwhile.
+// Throws UdfHatasi as duzenPlaniKur.
+class PlanOkuyucu {
+public:
+    PlanOkuyucu(std::shared_ptr<const UdfBelge> belge, YaziSecici yaziSec);
+    ~PlanOkuyucu();
+    PlanOkuyucu(const PlanOkuyucu &) = delete;
+    PlanOkuyucu &operator=(const PlanOkuyucu &) = delete;
+
+    DuzenPlani bas();                        // without items
+    QList<DuzenOgesi> devam(qsizetype blok); // the items of up to `blok` more blocks
+    bool bitti() const;
+
+private:
+    struct Ic;
+    std::unique_ptr<Ic> m_ic;
+};
+
 // Lays the plan out on pages. Runs on any thread once the fonts are
 // registered. Throws UdfHatasi past the page limit.
 SayfaDuzeni sayfalariDiz(const DuzenPlani &plan);
@@ -124,6 +166,8 @@ SayfaDuzeni sayfalariDiz(const DuzenPlani &plan);
 class SayfaDizici {
 public:
     explicit SayfaDizici(DuzenPlani plan);
+    // Reads the plan as the pages need it.
+    explicit SayfaDizici(std::unique_ptr<PlanOkuyucu> okuyucu);
     ~SayfaDizici();
     SayfaDizici(const SayfaDizici &) = delete;
     SayfaDizici &operator=(const SayfaDizici &) = delete;
@@ -132,6 +176,8 @@ public:
     // document is laid out.
     bool ilerle(qsizetype sayfa);
     bool bitti() const;
+    // Pages begun so far, the last one perhaps not yet full.
+    qsizetype baslananSayfa() const;
     // The pages that are final so far (all of them once bitti()).
     SayfaDuzeni sayfalar() const;
 

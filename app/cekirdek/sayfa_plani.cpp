@@ -8,8 +8,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -125,9 +128,19 @@ class PlanKurucu {
 public:
     PlanKurucu(const UdfBelge &belge, const YaziSecici &yaziSec)
         : m_belge(belge), m_yaziSec(yaziSec), m_form(belge.formVerileri())
-    {}
+    {
+        bicemleriOku();
+    }
 
     DuzenPlani kur() &&
+    {
+        DuzenPlani plan = bas();
+        plan.ogeler = devam(std::numeric_limits<qsizetype>::max());
+        return plan;
+    }
+
+    // The paper, margins, header and footer; no items yet.
+    DuzenPlani bas()
     {
         const SayfaBicimi sayfa = m_belge.sayfaBicimi();
         m_plan.kagit = QSizeF(sayfa.kagitGenislik, sayfa.kagitYukseklik);
@@ -139,14 +152,29 @@ public:
         m_plan.alt = sayfa.altKenar;
         m_plan.ustBilgiKonumu = sayfa.ustBilgiKonumu;
         m_plan.altBilgiKonumu = sayfa.altBilgiKonumu;
+        m_bloklar = m_belge.bloklar();
+        for (m_blok = 0; m_blok < m_bloklar.size(); ++m_blok) {
+            const Blok &blok = m_bloklar[m_blok];
+            if (blok.tur == BlokTur::ustBilgi) {
+                m_plan.ustBilgi += paragraflar(*blok.dugum);
+            } else if (blok.tur == BlokTur::altBilgi) {
+                m_plan.altBilgi += paragraflar(*blok.dugum);
+                sayfaNumarasi(*blok.dugum);
+            }
+        }
+        return m_plan;
+    }
 
-        for (const Blok &blok : m_belge.bloklar()) {
+    // The items of up to `sayi` more blocks of the body.
+    QList<DuzenOgesi> devam(qsizetype sayi)
+    {
+        m_plan.ogeler.clear();
+        for (; sayi > 0 && m_sonraki < m_bloklar.size(); --sayi) {
+            m_blok = int(m_sonraki++);
+            const Blok &blok = m_bloklar[m_blok];
             switch (blok.tur) {
             case BlokTur::ustBilgi:
-                m_plan.ustBilgi += paragraflar(*blok.dugum);
-                break;
             case BlokTur::altBilgi:
-                m_plan.altBilgi += paragraflar(*blok.dugum);
                 break;
             case BlokTur::tablo:
                 tablo(*blok.dugum);
@@ -157,12 +185,14 @@ public:
                 break;
             }
         }
-        // Refused at once when even the least room every item takes fills more
-        // pages than a PDF may have (a million empty paragraphs).
+        // Refused when even the least room every item takes fills more pages
+        // than a PDF may have (a million empty paragraphs).
         if (m_enAzYukseklik / std::max(72.0, m_plan.kagit.height()) > sinir::pdfSayfa)
             throw UdfHatasi(u"Belge PDF için çok uzun (sınır %1 sayfa)."_s.arg(sinir::pdfSayfa));
-        return std::move(m_plan);
+        return std::exchange(m_plan.ogeler, {});
     }
+
+    bool bitti() const { return m_sonraki >= m_bloklar.size(); }
 
 private:
     // The paragraphs of a header, footer or cell: its paragraph children, or
@@ -179,11 +209,59 @@ private:
         return sonuc;
     }
 
+    // The named styles of the styles section; the elements tag names the
+    // document's own.
+    void bicemleriOku()
+    {
+        static const QRegularExpression bicemRe(u"<style\\b[^>]*>"_s);
+        for (const QString *parca : {&m_belge.xmlOrtasi(), &m_belge.xmlSonu()}) {
+            for (auto it = bicemRe.globalMatch(*parca);
+                 it.hasNext() && m_bicemler.size() < 10'000;) {
+                const Ozellikler oz = UdfBelge::ozellikler(it.next().capturedView());
+                if (const std::optional<QString> ad = ozellik(oz, u"name"))
+                    m_bicemler.insert(*ad, oz);
+            }
+        }
+        static const QRegularExpression elementsRe(u"<elements\\b[^>]*>"_s);
+        const QRegularExpressionMatch m = elementsRe.match(m_belge.xmlOrtasi());
+        if (m.hasMatch())
+            m_kokBicem = ozellik(UdfBelge::ozellikler(m.capturedView()), u"resolver");
+    }
+
+    // An element's attributes followed by those of its style, the style's
+    // parent and so on (the first one found wins); a paragraph ends with the
+    // document's own style.
+    Ozellikler cozulmus(Ozellikler oz, bool paragrafMi) const
+    {
+        if (m_bicemler.isEmpty())
+            return oz;
+        std::optional<QString> bicem = ozellik(oz, u"resolver");
+        for (int tur = 0; tur < 2; ++tur) {
+            // A chain that comes back on itself ends after a few steps.
+            for (int derinlik = 0; bicem && derinlik < 16; ++derinlik) {
+                const auto bulunan = m_bicemler.constFind(*bicem);
+                if (bulunan == m_bicemler.cend())
+                    break;
+                oz += *bulunan;
+                bicem = ozellik(*bulunan, u"resolver");
+            }
+            if (!paragrafMi)
+                break;
+            bicem = m_kokBicem;
+        }
+        return oz;
+    }
+
     DuzenParagrafi paragraf(const Dugum &dugum)
     {
-        const Ozellikler oz = dugum.acilis->oz();
+        const Ozellikler kendi = dugum.acilis->oz();
+        const Ozellikler oz = cozulmus(kendi, true);
         DuzenParagrafi p;
+        p.blok = m_blok;
         p.hiza = m_belge.hiza(Blok{BlokTur::paragraf, dugumRef(dugum), false});
+        // An alignment only its style states.
+        if (!ozellik(kendi, u"Alignment"))
+            p.hiza = std::clamp(ozellik(oz, u"Alignment").value_or(QString()).toInt(), 0, 3);
         p.solGirinti = uzunluk(oz, u"LeftIndent");
         p.sagGirinti = uzunluk(oz, u"RightIndent");
         p.ilkSatirGirintisi = uzunluk(oz, u"FirstLineIndent", -5000);
@@ -204,7 +282,7 @@ private:
              m_belge.obekJetonlari(Blok{BlokTur::paragraf, dugumRef(dugum), false})) {
             if (j->ad() == u"image")
                 continue;
-            const Ozellikler o = j->oz();
+            const Ozellikler o = cozulmus(j->oz(), false);
             QString metin = j->obekMetni;
             // A form shows its values where the text holds field names; a
             // field cut into several runs shows its value once.
@@ -242,6 +320,26 @@ private:
         return p;
     }
 
+    // A footer that asks for the page number names its text and font.
+    void sayfaNumarasi(const Dugum &altBilgi)
+    {
+        const Ozellikler oz = altBilgi.acilis->oz();
+        if (!ozellik(oz, u"pageNumber-spec"))
+            return;
+        DuzenSayfaNumarasi n;
+        n.onMetin = parcaMetni(ozellik(oz, u"pageNumber-foreStr").value_or(QString()));
+        n.ayirac = parcaMetni(ozellik(oz, u"pageNumber-seperator").value_or(QString()));
+        bool tamam = false;
+        const int bas =
+            ozellik(oz, u"pageNumber-pageStartNumStr").value_or(QString()).toInt(&tamam);
+        n.baslangic = tamam ? std::clamp(bas, 0, 1'000'000) : 1;
+        n.yazi = m_yaziSec(ozellik(oz, u"pageNumber-fontFace").value_or(QString()),
+                           ozellik(oz, u"pageNumber-fontBold") == u"true",
+                           ozellik(oz, u"pageNumber-fontItalic") == u"true");
+        n.boyut = std::min(yaziBoyutu(boyutOku(ozellik(oz, u"pageNumber-fontSize"))), 72.0);
+        m_plan.sayfaNumarasi = std::move(n);
+    }
+
     void gorseller(const Blok &blok)
     {
         for (const Gorsel &g : m_belge.gorselOgeleri(blok)) {
@@ -251,6 +349,7 @@ private:
             oge.tur = DuzenOgesi::Tur::gorsel;
             oge.gorsel.bayt = *g.veri;
             oge.gorsel.kutu = g.boyut;
+            oge.gorsel.blok = m_blok;
             oge.gorsel.boyut = gorselBoyutu(oge.gorsel.bayt);
             if (oge.gorsel.boyut.isEmpty())
                 continue; // not a picture Qt reads: left out
@@ -268,6 +367,7 @@ private:
         DuzenOgesi oge;
         oge.tur = DuzenOgesi::Tur::tablo;
         DuzenTablosu &t = oge.tablo;
+        t.blok = m_blok;
         const Ozellikler oz = dugum.acilis->oz();
         t.kenarlik = ozellik(oz, u"border") != u"borderNone";
         // Column widths in points: "columnSpans", else the first row's cell widths.
@@ -331,6 +431,11 @@ private:
     qsizetype m_hucre = 0;
     qint64 m_piksel = 0;
     double m_enAzYukseklik = 0;
+    int m_blok = -1; // the block being read
+    QList<Blok> m_bloklar;
+    qsizetype m_sonraki = 0; // the next block of the body
+    QHash<QString, Ozellikler> m_bicemler;
+    std::optional<QString> m_kokBicem;
 };
 
 } // namespace
@@ -338,6 +443,36 @@ private:
 DuzenPlani duzenPlaniKur(const UdfBelge &belge, const YaziSecici &yaziSec)
 {
     return PlanKurucu(belge, yaziSec).kur();
+}
+
+struct PlanOkuyucu::Ic {
+    Ic(std::shared_ptr<const UdfBelge> b, YaziSecici y)
+        : belge(std::move(b)), yaziSec(std::move(y)), kurucu(*belge, yaziSec)
+    {}
+    std::shared_ptr<const UdfBelge> belge;
+    YaziSecici yaziSec;
+    PlanKurucu kurucu;
+};
+
+PlanOkuyucu::PlanOkuyucu(std::shared_ptr<const UdfBelge> belge, YaziSecici yaziSec)
+    : m_ic(std::make_unique<Ic>(std::move(belge), std::move(yaziSec)))
+{}
+
+PlanOkuyucu::~PlanOkuyucu() = default;
+
+DuzenPlani PlanOkuyucu::bas()
+{
+    return m_ic->kurucu.bas();
+}
+
+QList<DuzenOgesi> PlanOkuyucu::devam(qsizetype blok)
+{
+    return m_ic->kurucu.devam(blok);
+}
+
+bool PlanOkuyucu::bitti() const
+{
+    return m_ic->kurucu.bitti();
 }
 
 } // namespace mirvane

@@ -330,21 +330,36 @@ QList<GorselBoyutu> UdfBelge::gorselBoyutlari(const Blok &blok) const
 namespace {
 
 // Paper sizes by the names files give them, upright, in points. The editor
-// writes "1" for A4; the rest are the print service's media names.
+// writes "1" for A4 (also as "01" or "1.0"); what its other numbers mean is
+// not known, so they keep A4. The rest are the print service's media names.
 std::optional<std::pair<double, double>> kagitBoyutu(QString ad)
 {
+    constexpr double mm = 72 / 25.4;
     static const QHash<QString, std::pair<double, double>> boyutlar = {
-        {u"1"_s, {595.275590551181, 841.8897637795275}},
-        {u"a3"_s, {841.8897637795275, 1190.551181102362}},
-        {u"a4"_s, {595.275590551181, 841.8897637795275}},
-        {u"a5"_s, {419.5275590551181, 595.275590551181}},
-        {u"b4"_s, {708.6614173228347, 1000.629921259843}},
-        {u"b5"_s, {498.8976377952756, 708.6614173228347}},
+        {u"1"_s, {210 * mm, 297 * mm}},
+        {u"a3"_s, {297 * mm, 420 * mm}},
+        {u"a4"_s, {210 * mm, 297 * mm}},
+        {u"a5"_s, {148 * mm, 210 * mm}},
+        {u"a6"_s, {105 * mm, 148 * mm}},
+        {u"b4"_s, {250 * mm, 353 * mm}},
+        {u"b5"_s, {176 * mm, 250 * mm}},
+        // JIS B sizes are not ISO's.
+        {u"jis-b4"_s, {257 * mm, 364 * mm}},
+        {u"jis-b5"_s, {182 * mm, 257 * mm}},
         {u"letter"_s, {612, 792}},
         {u"legal"_s, {612, 1008}},
+        {u"executive"_s, {522, 756}},
+        {u"tabloid"_s, {792, 1224}},
+        {u"ledger"_s, {792, 1224}},
     };
     ad = ad.trimmed().toLower();
-    for (const QStringView onEk : {u"iso-", u"na-", u"jis-"}) {
+    bool sayi = false;
+    const double kod = ad.toDouble(&sayi);
+    if (sayi)
+        return kod == 1 ? boyutlar.value(u"1"_s) : std::optional<std::pair<double, double>>();
+    if (const auto tam = boyutlar.constFind(ad); tam != boyutlar.cend())
+        return *tam;
+    for (const QStringView onEk : {u"iso-", u"na-"}) {
         if (ad.startsWith(onEk)) {
             ad.remove(0, onEk.size());
             break;

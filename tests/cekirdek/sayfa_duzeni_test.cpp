@@ -1,6 +1,7 @@
 #include "cekirdek/pdf_cikti.h"
 #include "cekirdek/sayfa_duzeni.h"
 #include "ortak/test_veri.h"
+#include "sayfa_ornekleri.h"
 #include "udf_ornek.h"
 
 #include <QPdfDocument>
@@ -13,7 +14,10 @@
 
 using namespace Qt::StringLiterals;
 using namespace mirvane;
+using test::form17;
 using test::obekEtiketi;
+using test::paragraflar;
+using test::tablo;
 using test::udfXml;
 
 namespace {
@@ -127,106 +131,11 @@ QList<SayfaSozcugu> sozcukler(const SayfaDuzeni &duzen, const QString &metin)
     return sonuc;
 }
 
-// Paragraphs of the given lines under the given page format and paragraph tag.
-QByteArray paragraflar(const QStringList &satirlar, const QString &sayfa,
-                       const QString &acilis = u"<paragraph>"_s, const QString &on = {},
-                       const QString &onMetin = {})
-{
-    QString metin = onMetin;
-    QString govde = on;
-    for (const QString &satir : satirlar) {
-        govde += acilis + obekEtiketi(int(metin.size()), int(satir.size() + 1)) + u"</paragraph>"_s;
-        metin += satir + u'\n';
-    }
-    return udfXml(metin, govde, sayfa);
-}
-
-QByteArray tablo(const QString &tabloAcilisi)
-{
-    QString govde = tabloAcilisi;
-    QString metin;
-    for (int s = 0; s < 2; ++s) {
-        govde += u"<row>"_s;
-        for (int h = 0; h < 2; ++h) {
-            const QString hucre = u"Hücre%1%2"_s.arg(s).arg(h);
-            govde += u"<cell><paragraph>"_s +
-                     obekEtiketi(int(metin.size()), int(hucre.size() + 1)) +
-                     u"</paragraph></cell>"_s;
-            metin += hucre + u'\n';
-        }
-        govde += u"</row>"_s;
-    }
-    govde += u"</table>"_s;
-    return udfXml(metin, govde, u"<pageFormat />"_s);
-}
-
-// A form as the older editor writes it: no XML declaration, the field names
-// in the text and their values in a data block after the styles.
-QByteArray form17()
-{
-    const QString metin = u"Adı Soyadı\t: adSoyad\nDosya No\t: dosya No\n"_s;
-    auto obek = [](int bas, int uzunluk, const QString &ek = {}) {
-        return obekEtiketi(bas, uzunluk, ek);
-    };
-    const QString alan = u"fieldName=\"adSoyad\""_s;
-    const QString alan2 = u"fieldName=\"dosyaNo\""_s;
-    const QString govde =
-        u"<paragraph TabSet=\"100.0:0:0\">"_s + obek(0, 13) + obekEtiketi(13, 7, alan, u"field"_s) +
-        obek(20, 1) + u"</paragraph><paragraph TabSet=\"100.0:0:0\">"_s + obek(21, 11) +
-        obekEtiketi(32, 5, alan2, u"field"_s) + obekEtiketi(37, 1, alan2, u"space"_s) +
-        obekEtiketi(38, 2, alan2, u"field"_s) + obek(40, 1) + u"</paragraph>"_s;
-    return (u"<template format_id=\"1.7\">\n<content><![CDATA["_s + metin +
-            u"]]></content><properties><pageFormat mediaSizeName=\"1\" leftMargin=\"42.525\" "
-            u"rightMargin=\"42.525\" topMargin=\"42.525\" bottomMargin=\"42.525\" "
-            u"paperOrientation=\"1\" headerFOffset=\"20.0\" footerFOffset=\"20.0\" "
-            u"/></properties>\n<elements>\n"_s +
-            govde +
-            u"\n</elements>\n<styles/>\n<data><adSoyad><![CDATA[AHMET YILMAZ]]></adSoyad>"
-            u"<dosyaNo>2026/17 &amp; Esas</dosyaNo></data>\n</template>"_s)
-        .toUtf8();
-}
-
 } // namespace
 
 TEST(SayfaDuzeni, PdfEkraninYerleriniTutar)
 {
-    QStringList uzun;
-    for (int i = 1; i <= 90; ++i)
-        uzun.append(u"Satır %1 ile sayfalar dolsun diye biraz uzun yazı."_s.arg(i));
-    const QString ustAlt = u"<header><paragraph>"_s + obekEtiketi(0, 6) +
-                           u"</paragraph></header>"_s + u"<footer><paragraph Alignment=\"2\">"_s +
-                           obekEtiketi(6, 4) + u"</paragraph></footer>"_s;
-    const struct {
-        const char *ad;
-        QByteArray dosya;
-        QSizeF kagit;
-        int sayfa;
-    } durumlar[] = {
-        {"sekmeli ve tablolu gerçek form",
-         test::veri(u"udf/arabuluculuk-formu-tablolu.udf"_s),
-         {595.28, 841.89},
-         1},
-        {"üst ve alt bilgili gerçek başvuru",
-         test::veri(u"udf/arabuluculuk-basvurusu.udf"_s),
-         {595.28, 841.89},
-         1},
-        {"çerçevesiz tablo", tablo(u"<table border=\"borderNone\">"_s), {595.28, 841.89}, 1},
-        {"üst ve alt bilgi, iki sayfa",
-         paragraflar(uzun, u"<pageFormat headerFOffset=\"30\" footerFOffset=\"25\" />"_s,
-                     u"<paragraph LineSpacing=\"0.5\">"_s, ustAlt, u"Üstte\nAlt\n"_s),
-         {595.28, 841.89},
-         3},
-        {"yatay",
-         paragraflar(uzun, u"<pageFormat paperOrientation=\"2\" />"_s),
-         {841.89, 595.28},
-         3},
-        {"A5",
-         paragraflar(uzun, u"<pageFormat mediaSizeName=\"iso-a5\" />"_s),
-         {419.53, 595.28},
-         3},
-        {"1.7 form", form17(), {595.28, 841.89}, 1},
-    };
-    for (const auto &d : durumlar) {
+    for (const test::SayfaOrnegi &d : test::sayfaOrnekleri()) {
         const UdfBelge belge = UdfBelge::ac(d.dosya);
         const SayfaDuzeni duzen = diz(belge);
         const PdfBelgesi cikti = pdf(belge);
@@ -310,6 +219,104 @@ TEST(SayfaDuzeni, UstVeAltBilgiHerSayfada)
     }
 }
 
+// A footer that asks for the page number shows each page's own, centred at
+// the footer's foot, in the font it names; the count comes from the whole
+// document, and a start number and a text before it are kept.
+TEST(SayfaDuzeni, AltBilgideSayfaNumarasi)
+{
+    QStringList uzun;
+    for (int i = 1; i <= 120; ++i)
+        uzun.append(u"Satır %1"_s.arg(i));
+    const auto belge = [&](const QString &ek) {
+        const QString altBilgi = u"<footer pageNumber-spec=\"BSP32_2088\" "_s + ek +
+                                 u" pageNumber-fontFace=\"Arial\" pageNumber-fontSize=\"9\" "
+                                 u"pageNumber-fontBold=\"true\"><paragraph>"_s +
+                                 obekEtiketi(0, 4) + u"</paragraph></footer>"_s;
+        return UdfBelge::ac(paragraflar(uzun, u"<pageFormat footerFOffset=\"25\" />"_s,
+                                        u"<paragraph>"_s, altBilgi, u"Alt\n"_s));
+    };
+    const SayfaDuzeni duzen = diz(belge(u"pageNumber-seperator=\"/\""_s));
+    const qsizetype toplam = duzen.sayfalar.size();
+    ASSERT_GE(toplam, 3);
+    const double orta = 70.875 + (595.2756 - 70.875 - 42.525) / 2;
+    for (qsizetype i = 0; i < toplam; ++i) {
+        const QString numara = u"%1/%2"_s.arg(i + 1).arg(toplam);
+        const auto &w = duzen.sayfalar[i].sozcukler;
+        const auto bulunan = std::find_if(w.cbegin(), w.cend(),
+                                          [&](const SayfaSozcugu &s) { return s.metin == numara; });
+        ASSERT_NE(bulunan, w.cend()) << numara.toStdString();
+        EXPECT_NEAR(bulunan->boyut, 9, 0.001);
+        // Its line's foot at the footer's foot, its middle at the text area's.
+        EXPECT_LT(bulunan->taban.y(), 841.89 - 25 - 9 * 0.212);
+        EXPECT_GT(bulunan->taban.y(), 841.89 - 25 - 9 * 0.45);
+        EXPECT_GT(bulunan->taban.x(), orta - 20);
+        EXPECT_LT(bulunan->taban.x(), orta);
+        EXPECT_EQ(sozcukler(duzen, numara).size(), 1);
+    }
+    // Without a separator only the page's own number; counted from the start.
+    const SayfaDuzeni baska =
+        diz(belge(u"pageNumber-foreStr=\"Sayfa \" pageNumber-pageStartNumStr=\"500\""_s));
+    EXPECT_EQ(sozcukler(baska, u"Sayfa"_s).size(), toplam);
+    EXPECT_EQ(sozcukler(baska, u"500"_s).size(), 1);
+    EXPECT_EQ(sozcukler(baska, u"%1"_s.arg(499 + toplam)).size(), 1);
+    // No pageNumber-spec, no number.
+    const SayfaDuzeni yok = diz(UdfBelge::ac(paragraflar(uzun, u"<pageFormat />"_s)));
+    EXPECT_TRUE(sozcukler(yok, u"1/%1"_s.arg(yok.sayfalar.size())).isEmpty());
+}
+
+// Paragraphs and runs take what they do not state from their style, the
+// style's parent and the document's own style, in that order; a chain that
+// comes back on itself ends.
+TEST(SayfaDuzeni, BicemlerUygulanir)
+{
+    const QString metin = u"Gövde\nBaşlık ince\nDöngü\n"_s;
+    const QString xml =
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<template format_id=\"1.8\">"
+        u"<content><![CDATA["_s +
+        metin +
+        u"]]></content><properties><pageFormat /></properties>"
+        u"<elements resolver=\"govde\">"
+        u"<paragraph><content startOffset=\"0\" length=\"6\" /></paragraph>"
+        u"<paragraph resolver=\"baslik\"><content startOffset=\"6\" length=\"7\" />"
+        u"<content size=\"10\" resolver=\"ince\" startOffset=\"13\" length=\"5\" />"
+        u"</paragraph>"
+        u"<paragraph resolver=\"a\"><content startOffset=\"18\" length=\"6\" /></paragraph>"
+        u"</elements><styles>"
+        u"<style name=\"default\" family=\"Dialog\" size=\"12\" />"
+        u"<style name=\"govde\" family=\"Arial\" size=\"14\" />"
+        u"<style name=\"baslik\" resolver=\"govde\" bold=\"true\" SpaceAbove=\"20\" "
+        u"Alignment=\"1\" />"
+        u"<style name=\"ince\" bold=\"false\" italic=\"true\" size=\"30\" />"
+        u"<style name=\"a\" resolver=\"b\" size=\"16\" /><style name=\"b\" resolver=\"a\" />"
+        u"</styles></template>"_s;
+    const DuzenPlani plan = belgePlani(UdfBelge::ac(xml.toUtf8()), yaziTipleri());
+    ASSERT_EQ(plan.ogeler.size(), 3);
+    const DuzenParagrafi &govde = plan.ogeler[0].paragraf;
+    ASSERT_EQ(govde.parcalar.size(), 1);
+    EXPECT_EQ(govde.parcalar[0].boyut, 14);
+    EXPECT_EQ(govde.parcalar[0].yazi.aile, u"Liberation Sans"_s);
+    EXPECT_FALSE(govde.parcalar[0].yazi.kalin);
+    EXPECT_EQ(govde.ustBosluk, 0);
+
+    const DuzenParagrafi &baslik = plan.ogeler[1].paragraf;
+    EXPECT_EQ(baslik.ustBosluk, 20);
+    EXPECT_EQ(baslik.hiza, 1);
+    ASSERT_EQ(baslik.parcalar.size(), 2);
+    EXPECT_TRUE(baslik.parcalar[0].yazi.kalin);
+    EXPECT_EQ(baslik.parcalar[0].boyut, 14);
+    EXPECT_EQ(baslik.parcalar[0].yazi.aile, u"Liberation Sans"_s);
+    // The run's own size wins over its style's; its style's bold over the
+    // paragraph's.
+    EXPECT_EQ(baslik.parcalar[1].boyut, 10);
+    EXPECT_FALSE(baslik.parcalar[1].yazi.kalin);
+    EXPECT_TRUE(baslik.parcalar[1].yazi.italik);
+
+    EXPECT_EQ(plan.ogeler[2].paragraf.parcalar[0].boyut, 16);
+    // The screen and the PDF draw it so: the bold sans title, centred.
+    const SayfaDuzeni duzen = sayfalariDiz(plan);
+    EXPECT_EQ(sozcukler(duzen, u"Başlık"_s)[0].boyut, 14);
+}
+
 TEST(SayfaDuzeni, FormDegerleriAlanAdlarininYerinde)
 {
     const QByteArray dosya = form17();
@@ -347,18 +354,77 @@ TEST(SayfaDuzeni, SayfaBicimiElementsSonrasindaDa)
     EXPECT_DOUBLE_EQ(b.solKenar, 10);
     EXPECT_DOUBLE_EQ(b.ustBilgiKonumu, 33);
     EXPECT_NEAR(b.kagitYukseklik, 1190.55, 0.01);
-    const SayfaBicimi bilinmeyen =
-        UdfBelge::ac(udfXml(u"a\n"_s, u"<paragraph>"_s + obekEtiketi(0, 2) + u"</paragraph>"_s,
-                            u"<pageFormat mediaSizeName=\"7\" />"_s))
-            .sayfaBicimi();
-    EXPECT_NEAR(bilinmeyen.kagitGenislik, 595.28, 0.01);
 }
 
-TEST(SayfaDuzeni, SayfayaSigmayanHucreKesilir)
+TEST(SayfaDuzeni, KagitAdlari)
 {
-    // A row stays whole on its page; lines of a cell that would fall past the
-    // page are not laid out (they could not be seen), however long the cell.
-    const QString uzun = QString(u"söz "_s).repeated(200'000);
+    // The editor's "1" in any numeric spelling is A4; its other numbers are
+    // unknown and keep A4, as do unknown names; JIS B is not ISO B.
+    const struct {
+        const char *ad;
+        QSizeF kagit;
+    } durumlar[] = {
+        {"1", {595.28, 841.89}},      {" 01 ", {595.28, 841.89}},    {"1.0", {595.28, 841.89}},
+        {"0", {595.28, 841.89}},      {"2", {595.28, 841.89}},       {"7", {595.28, 841.89}},
+        {"-1", {595.28, 841.89}},     {"A3", {841.89, 1190.55}},     {"iso-a5", {419.53, 595.28}},
+        {"A6", {297.64, 419.53}},     {"iso-b4", {708.66, 1000.63}}, {"jis-b4", {728.50, 1031.81}},
+        {"JIS-B5", {515.91, 728.50}}, {"na-letter", {612, 792}},     {"na-legal", {612, 1008}},
+        {"executive", {522, 756}},    {"tabloid", {792, 1224}},      {"kağıt", {595.28, 841.89}},
+    };
+    for (const auto &d : durumlar) {
+        const SayfaBicimi b =
+            UdfBelge::ac(
+                udfXml(u"a\n"_s, u"<paragraph>"_s + obekEtiketi(0, 2) + u"</paragraph>"_s,
+                       u"<pageFormat mediaSizeName=\"%1\" />"_s.arg(QString::fromUtf8(d.ad))))
+                .sayfaBicimi();
+        EXPECT_NEAR(b.kagitGenislik, d.kagit.width(), 0.01) << d.ad;
+        EXPECT_NEAR(b.kagitYukseklik, d.kagit.height(), 0.01) << d.ad;
+    }
+}
+
+// A row taller than a page begins where it stands and its cell's lines go
+// on at the top of the next page, each part closed by its own lines; the
+// short cell stays on the first part and nothing falls past a page's foot.
+TEST(SayfaDuzeni, SayfayaSigmayanSatirBolunur)
+{
+    const SayfaDuzeni duzen = diz(UdfBelge::ac(test::bolunenSatirliTablo()));
+    ASSERT_EQ(duzen.sayfalar.size(), 2);
+    const double ust = 42.525, alt = 841.89 - 42.525; // the default margins
+    QList<int> sayfalar;
+    for (int i = 1; i <= 60; ++i) {
+        for (qsizetype s = 0; s < 2; ++s) {
+            for (const SayfaSozcugu &w : duzen.sayfalar[s].sozcukler) {
+                if (w.metin == u"Devam%1"_s.arg(i)) {
+                    sayfalar.append(int(s));
+                    EXPECT_GT(w.taban.y(), ust) << i;
+                    EXPECT_LT(w.taban.y(), alt) << i;
+                }
+            }
+        }
+    }
+    ASSERT_EQ(sayfalar.size(), 60);
+    EXPECT_TRUE(std::is_sorted(sayfalar.cbegin(), sayfalar.cend()));
+    EXPECT_EQ(sayfalar.first(), 0);
+    EXPECT_EQ(sayfalar.last(), 1);
+    // The part on the second page starts at its top, inside the lines.
+    const qsizetype ilk = sayfalar.indexOf(1) + 1;
+    const SayfaSozcugu w = sozcukler(duzen, u"Devam%1"_s.arg(ilk)).first();
+    EXPECT_NEAR(w.taban.y(), ust + 3 + 12 * 0.891, 0.5);
+    EXPECT_EQ(sozcukler(duzen, u"Kısa"_s).size(), 1);
+    EXPECT_LT(sozcukler(duzen, u"Kısa"_s)[0].taban.y(), alt);
+    for (const DuzenSayfasi &s : duzen.sayfalar) {
+        EXPECT_FALSE(s.cizgiler.isEmpty());
+        for (const QLineF &c : s.cizgiler)
+            EXPECT_LE(std::max(c.y1(), c.y2()), alt + 0.01);
+    }
+    EXPECT_EQ(sozcukler(duzen, u"Sonraki"_s).size(), 1);
+}
+
+TEST(SayfaDuzeni, UzunHucreSayfalarBoyuSurer)
+{
+    // A cell of 20,000 words in one row runs over as many pages as it needs,
+    // every word on a page, and the paragraph after it follows.
+    const QString uzun = QString(u"söz "_s).repeated(20'000);
     const QByteArray dosya =
         udfXml(uzun + u"\nsonra\n"_s,
                u"<table><row><cell><paragraph>"_s + obekEtiketi(0, int(uzun.size() + 1)) +
@@ -366,7 +432,9 @@ TEST(SayfaDuzeni, SayfayaSigmayanHucreKesilir)
                    obekEtiketi(int(uzun.size() + 1), 6) + u"</paragraph>"_s,
                u"<pageFormat />"_s);
     const SayfaDuzeni duzen = diz(UdfBelge::ac(dosya));
-    ASSERT_EQ(duzen.sayfalar.size(), 2);
-    EXPECT_LT(duzen.sayfalar[0].sozcukler.size(), 5000);
-    EXPECT_EQ(sozcukler(duzen, u"sonra"_s).size(), 1);
+    EXPECT_GT(duzen.sayfalar.size(), 10);
+    EXPECT_EQ(sozcukler(duzen, u"söz"_s).size(), 20'000);
+    const QList<SayfaSozcugu> sonra = sozcukler(duzen, u"sonra"_s);
+    ASSERT_EQ(sonra.size(), 1);
+    EXPECT_EQ(duzen.sayfalar.last().sozcukler.last().metin, u"sonra"_s);
 }
