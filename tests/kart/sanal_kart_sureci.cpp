@@ -54,13 +54,11 @@ QString pcscdDurumu()
     return {};
 }
 
-bool kartBekle(const QString &okuyucu, bool var)
+bool kartBekle(const QString &okuyucu, bool var, int sureMs)
 {
-    // pcscd polls a virtual reader after its card went away; with every core
-    // busy that has taken over ten seconds. The wait ends as soon as it sees it.
     QElapsedTimer sure;
     sure.start();
-    while (sure.elapsed() < 30000) {
+    while (sure.elapsed() < sureMs) {
         for (const OkuyucuBilgisi &o : okuyucuTara()) {
             if (o.okuyucu == okuyucu && o.atr.has_value() == var)
                 return true;
@@ -87,25 +85,43 @@ SanalKart::SanalKart(const QString &profil, const QStringList &ekler, int port) 
                            u"--sertifika-yaz"_s,
                            m_dizin.filePath(u"sertifika.der"_s)};
     argumanlar += ekler;
+    // Now and then pcscd's virtual reader takes a new card's connection but
+    // never reports the card, for as long as one waits; a card that connects
+    // again is seen at once.
+    for (int deneme = 0; deneme < 3; ++deneme) {
+        if (!baslat(profil, argumanlar))
+            return;
+        if (kartBekle(okuyucu(), true, 10000)) {
+            m_hata.clear();
+            return;
+        }
+        m_hata = u"pcscd sanal kartı görmedi"_s;
+        durdur();
+        m_satirlar.clear();
+        m_tampon.clear();
+    }
+}
+
+bool SanalKart::baslat(const QString &profil, const QStringList &argumanlar)
+{
     m_surec.setProcessChannelMode(QProcess::SeparateChannels);
     m_surec.start(QStringLiteral(MIRVANE_SANAL_KART), argumanlar);
     if (!m_surec.waitForStarted(5000)) {
         m_hata = u"sanal_kart başlatılamadı: "_s + m_surec.errorString();
-        return;
+        return false;
     }
     QElapsedTimer sure;
     sure.start();
-    while (!m_satirlar.contains(u"hazır %1 %2"_s.arg(profil).arg(port))) {
+    while (!m_satirlar.contains(u"hazır %1 %2"_s.arg(profil).arg(m_port))) {
         if (sure.elapsed() > 20000 || m_surec.state() == QProcess::NotRunning) {
             m_hata =
                 u"sanal_kart hazır olmadı: "_s + QString::fromUtf8(m_surec.readAllStandardError());
-            return;
+            return false;
         }
         m_surec.waitForReadyRead(100);
         oku();
     }
-    if (!kartBekle(okuyucu(), true))
-        m_hata = u"pcscd sanal kartı görmedi"_s;
+    return true;
 }
 
 SanalKart::~SanalKart()

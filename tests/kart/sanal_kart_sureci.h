@@ -21,8 +21,10 @@ QList<OkuyucuBilgisi> okuyucuTara(QString *hata = nullptr);
 // Empty when pcscd answers with both virtual readers; otherwise why not.
 QString pcscdDurumu();
 
-// Waits (at most 10 s) until the reader shows a card, or none.
-bool kartBekle(const QString &okuyucu, bool var);
+// Waits until the reader shows a card, or none. After a card went away pcscd
+// polls the virtual reader; with every core busy that has taken over ten
+// seconds, so the default is generous (the wait ends as soon as it sees it).
+bool kartBekle(const QString &okuyucu, bool var, int sureMs = 30000);
 
 class SanalKart {
 public:
@@ -46,6 +48,7 @@ public:
     bool calisiyor() const { return m_surec.state() != QProcess::NotRunning; }
 
 private:
+    bool baslat(const QString &profil, const QStringList &argumanlar);
     void oku();
 
     int m_port;
