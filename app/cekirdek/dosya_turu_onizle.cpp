@@ -1,4 +1,5 @@
 // The preview content of a non-UDF file, built by kind.
+#include "altyapi/json_derinligi.h"
 #include "altyapi/sinirlar.h"
 #include "altyapi/zip_arsivi.h"
 #include "dosya_turu.h"
@@ -104,28 +105,6 @@ QList<QByteArray> tiffSayfalari(const QByteArray &veri, int &sayfaSayisi, bool &
     return sayfalar;
 }
 
-// Counts nesting only; refusing at the limit keeps the re-encoder, which
-// recurses once per level, off a deep stack.
-struct DerinlikOlcer : nlohmann::json_sax<nlohmann::ordered_json> {
-    int derinlik = 0;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t &) override { return true; }
-    bool string(string_t &) override { return true; }
-    bool binary(binary_t &) override { return true; }
-    bool start_object(std::size_t) override { return ++derinlik <= sinir::jsonDerinligi; }
-    bool key(string_t &) override { return true; }
-    bool end_object() override { return --derinlik, true; }
-    bool start_array(std::size_t) override { return ++derinlik <= sinir::jsonDerinligi; }
-    bool end_array() override { return --derinlik, true; }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override
-    {
-        return false;
-    }
-};
-
 // The text re-indented with two spaces, keys in their order; absent when it
 // is no JSON (or nests deeper than any real data). The depth is measured in
 // a pass of its own: a parser callback made arrays of objects quadratic.
@@ -133,8 +112,7 @@ std::optional<QString> girintiliJson(const QString &metin)
 {
     using Json = nlohmann::ordered_json;
     const std::string utf8 = metin.toStdString();
-    DerinlikOlcer olcer;
-    if (!Json::sax_parse(utf8, &olcer))
+    if (!jsonDerinligiUygun<Json>(utf8, sinir::jsonDerinligi))
         return std::nullopt;
     try {
         const Json kok = Json::parse(utf8);

@@ -1,3 +1,4 @@
+#include "altyapi/json_derinligi.h"
 #include "eimza_giris.h"
 #include "kart/kart_hatasi.h"
 
@@ -18,26 +19,6 @@ using Json = nlohmann::json;
 // Deeper nesting is no login answer; refusing it keeps the text form of a
 // value (which recurses per level) off a deep stack.
 constexpr int enDerinYanit = 64;
-
-struct DerinlikOlcer : nlohmann::json_sax<Json> {
-    int derinlik = 0;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t &) override { return true; }
-    bool string(string_t &) override { return true; }
-    bool binary(binary_t &) override { return true; }
-    bool start_object(std::size_t) override { return ++derinlik <= enDerinYanit; }
-    bool key(string_t &) override { return true; }
-    bool end_object() override { return --derinlik, true; }
-    bool start_array(std::size_t) override { return ++derinlik <= enDerinYanit; }
-    bool end_array() override { return --derinlik, true; }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override
-    {
-        return false;
-    }
-};
 
 QByteArray sorgu(const QString &deger)
 {
@@ -60,9 +41,8 @@ nlohmann::json EimzaGirisAg::_json(int httpDurumu, const QByteArray &govde, cons
         throw KartHatasi(u"sunucu "_s + ad + u" isteğine HTTP "_s + QString::number(httpDurumu) +
                          u" döndü: "_s + metin);
     }
-    DerinlikOlcer olcer;
     const std::string_view metin(govde.constData(), std::size_t(govde.size()));
-    if (Json::sax_parse(metin, &olcer)) {
+    if (jsonDerinligiUygun<Json>(metin, enDerinYanit)) {
         Json kok = Json::parse(metin, nullptr, false);
         if (kok.is_object())
             return kok;

@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -184,29 +185,6 @@ TEST(DosyaGorunumu, HeicFotografiGosterilir)
     EXPECT_TRUE(bozuk.yazi(u"gorselYok"_s).startsWith(u"HEIC fotoğrafının önizlemesi"_s));
 }
 
-namespace {
-
-// The longest wait of a timer on the UI thread: how long the window would
-// have been frozen.
-class NabizOlcer {
-public:
-    NabizOlcer()
-    {
-        m_saat.start();
-        QObject::connect(&m_zamanlayici, &QTimer::timeout,
-                         [this] { m_enUzun = std::max(m_enUzun, m_saat.restart()); });
-        m_zamanlayici.start(5);
-    }
-    qint64 enUzun() const { return m_enUzun; }
-
-private:
-    QTimer m_zamanlayici;
-    QElapsedTimer m_saat;
-    qint64 m_enUzun = 0;
-};
-
-} // namespace
-
 TEST(DosyaGorunumu, BuyukDosyalarPencereyiDondurmaz)
 {
     // 200 MB of text, and a DOCX whose document inflates to 300 MB.
@@ -216,20 +194,29 @@ TEST(DosyaGorunumu, BuyukDosyalarPencereyiDondurmaz)
         ZipArsivi::yaz({{u"word/document.xml"_s,
                          QByteArray("<w:p><w:t>x</w:t></w:p>").repeated(300 * 1024 * 1024 / 24)}});
     for (const auto &[veri, ad] : {std::pair{metin, u"buyuk.txt"_s}, {docx, u"buyuk.docx"_s}}) {
-        NabizOlcer olcer;
         std::unique_ptr<DosyaGorunumu> pencere = std::make_unique<DosyaGorunumu>(veri, ad, nullptr);
+        // The preview is made off the UI thread: the window is up and busy.
+        EXPECT_TRUE(pencere->yukleniyor()) << ad.toStdString();
         pencere->resize(900, 700);
         pencere->show();
+
+        // A zero timer runs once per event-loop turn; each partly filled
+        // state it sees is a turn the window was free while the text went in.
+        QSet<int> araDurumlar;
+        QTimer tik;
+        QObject::connect(&tik, &QTimer::timeout, [&] {
+            if (auto *panel = pencere->findChild<QPlainTextEdit *>(u"metinPaneli"_s);
+                panel && !panel->property("dolu").toBool())
+                araDurumlar.insert(panel->document()->characterCount());
+        });
+        tik.start(0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !pencere->yukleniyor(); }, 60000));
         if (auto *panel = pencere->findChild<QPlainTextEdit *>(u"metinPaneli"_s)) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return panel->property("dolu").toBool(); }, 60000));
-            QTest::qWait(50);
             EXPECT_EQ(panel->document()->characterCount() - 1, sinir::onizlemeMetni);
+            EXPECT_GE(araDurumlar.size(), 10) << "the text went in at once";
         } else {
             EXPECT_TRUE(pencere->findChild<QLabel *>(u"not"_s)->text().contains(u"64 MB"_s));
         }
-        // The busy page showed meanwhile and the timer kept its pace; the
-        // margin is wide because other programs share the machine.
-        EXPECT_LT(olcer.enUzun(), 250) << ad.toStdString();
     }
 }
