@@ -60,6 +60,8 @@ BelgeGorunumu::BelgeGorunumu(QWidget *ust) : SayfaGorunumu(ust)
 
     m_devam.setInterval(0);
     connect(&m_devam, &QTimer::timeout, this, &BelgeGorunumu::devamEt);
+    m_kaydirma.setInterval(30);
+    connect(&m_kaydirma, &QTimer::timeout, this, &BelgeGorunumu::kendiliginden);
 }
 
 void BelgeGorunumu::goster(std::shared_ptr<const UdfBelge> belge,
@@ -67,6 +69,9 @@ void BelgeGorunumu::goster(std::shared_ptr<const UdfBelge> belge,
 {
     const bool ayniBelge = m_belge && m_belge == belge;
     m_devam.stop();
+    // The words are laid out anew: what was chosen among them goes.
+    secimiBirak();
+    m_sonTiklanan.reset();
     m_belge = std::move(belge);
     m_bloklar = m_belge ? m_belge->bloklar() : QList<Blok>();
     if (!ayniBelge) {
@@ -119,6 +124,7 @@ void BelgeGorunumu::diz(qsizetype sayfa, int sure, bool yerindeKal)
     } catch (const Hata &h) {
         m_dizici.reset();
         m_devam.stop();
+        secimiBirak();
         hataGoster(h.mesaj());
         m_ustKisim->show();
         ustuYerlestir();
@@ -136,8 +142,11 @@ void BelgeGorunumu::devamEt()
 {
     if (m_dizici && !m_dizici->bitti())
         diz(0, adimSuresi, true);
-    if (!m_dizici || m_dizici->bitti())
+    if (!m_dizici || m_dizici->bitti()) {
         m_devam.stop();
+        if (m_kopyaBekliyor && m_dizici)
+            kopyala();
+    }
 }
 
 bool BelgeGorunumu::tamamlandi() const
@@ -239,28 +248,6 @@ void BelgeGorunumu::paintEvent(QPaintEvent *olay)
     }
 }
 
-void BelgeGorunumu::mousePressEvent(QMouseEvent *olay)
-{
-    m_basilan = olay->position().toPoint();
-    SayfaGorunumu::mousePressEvent(olay);
-}
-
-void BelgeGorunumu::mouseReleaseEvent(QMouseEvent *olay)
-{
-    SayfaGorunumu::mouseReleaseEvent(olay);
-    // A tap, not the end of a drag.
-    if (olay->button() != Qt::LeftButton ||
-        (olay->position().toPoint() - m_basilan).manhattanLength() > 6)
-        return;
-    if (const std::optional<Blok> blok = blokAt(olay->position().toPoint())) {
-        m_secili = int(std::find_if(m_bloklar.cbegin(), m_bloklar.cend(),
-                                    [&](const Blok &b) { return b.dugum == blok->dugum; }) -
-                       m_bloklar.cbegin());
-        viewport()->update();
-        Q_EMIT blokSecildi(*blok);
-    }
-}
-
 void BelgeGorunumu::seciliyiGoster()
 {
     // Scrolled so that the chosen block's start is in view.
@@ -293,9 +280,19 @@ void BelgeGorunumu::keyPressEvent(QKeyEvent *olay)
             return;
         }
         break;
+    case Qt::Key_Escape:
+        if (!m_secim.bos() && olay->modifiers() == Qt::NoModifier) {
+            secimiBirak();
+            return;
+        }
+        break;
     default:
-        if (olay->matches(QKeySequence::Copy) && m_belge && m_secili >= 0 && m_secili <= son) {
-            QApplication::clipboard()->setText(m_belge->metin(m_bloklar[m_secili]));
+        if (olay->matches(QKeySequence::Copy)) {
+            kopyala();
+            return;
+        }
+        if (olay->matches(QKeySequence::SelectAll)) {
+            tumunuSec();
             return;
         }
         break;

@@ -128,6 +128,19 @@ QRectF SayfaGorunumu::sayfaAlani(int sira) const
     return {QPointF(x, y), boyut};
 }
 
+int SayfaGorunumu::sayfaAt(double y) const
+{
+    const int toplam = sayfaSayisi();
+    if (toplam == 0)
+        return -1;
+    const double boy = m_duzen->kagit.height() * m_yakinlik + aralik;
+    // Half the gap between two pages belongs to each.
+    const double yer = y - sayfaAlani(0).top() + aralik / 2.0;
+    return std::clamp(int(std::floor(yer / boy)), 0, toplam - 1);
+}
+
+void SayfaGorunumu::sayfaAltiniCiz(QPainter &, int) {}
+
 int SayfaGorunumu::gorunenSayfa() const
 {
     const int toplam = sayfaSayisi();
@@ -202,6 +215,7 @@ void SayfaGorunumu::paintEvent(QPaintEvent *olay)
         boyaci.fillRect(alan, Qt::white);
         boyaci.save();
         boyaci.translate(alan.topLeft());
+        sayfaAltiniCiz(boyaci, i);
         boyaci.setClipRect(QRectF(QPointF(), alan.size()));
         sayfaCiz(boyaci, m_duzen->sayfalar[i], m_yakinlik);
         boyaci.restore();

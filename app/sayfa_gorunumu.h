@@ -39,6 +39,8 @@ public:
     void ustuYerlestir();
     // A page's place on the viewport.
     QRectF sayfaAlani(int sira) const;
+    // The page nearest a height of the viewport; -1 without pages.
+    int sayfaAt(double y) const;
     QString sayfaMetni() const;
     const SayfaDuzeni *duzen() const { return m_duzen.get(); }
 
@@ -46,6 +48,9 @@ Q_SIGNALS:
     void sayfaDegisti(int sayfa, int toplam);
 
 protected:
+    // Drawn on a page's white before its text, the painter at the page's top
+    // left in pixels of the view.
+    virtual void sayfaAltiniCiz(QPainter &boyaci, int sira);
     void paintEvent(QPaintEvent *olay) override;
     void resizeEvent(QResizeEvent *olay) override;
     void wheelEvent(QWheelEvent *olay) override;

@@ -1,6 +1,7 @@
 #include "ana_ekran_yardim.h"
 #include "yazdirma.h"
 
+#include <QClipboard>
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QScrollArea>
@@ -193,6 +194,44 @@ TEST_F(AnaEkranTest, TabloyaDokunmakReddedilir)
     EXPECT_EQ(ileti(), u"Bu blok (tablo, görsel ya da alan) düzenlenemez; olduğu gibi korunur."_s);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<DuzenPenceresi *>(w) && w->isVisible());
+}
+
+// A drag over the pages chooses text and never opens the edit dialog; Ctrl+C
+// copies it; an edit lets go of it; a tap still edits the block.
+TEST_F(AnaEkranTest, SuruklemeSecerDokunmaDuzenler)
+{
+    dosyaAc({{u"a.udf"_s, ikiParagraf()}});
+    BelgeGorunumu *g = gorunum();
+    const auto surukle = [&] {
+        const QRect a = g->blokAlani(0), b = g->blokAlani(1);
+        const QPoint bas = a.topLeft() + QPoint(4, a.height() / 2);
+        QTest::mousePress(g->viewport(), Qt::LeftButton, {}, bas);
+        QTest::mouseMove(g->viewport(), b.center());
+        QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, b.center());
+        QTest::qWait(50);
+    };
+    const auto pencereAcik = [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<DuzenPenceresi *>(w) && w->isVisible())
+                return true;
+        }
+        return false;
+    };
+    surukle();
+    EXPECT_FALSE(pencereAcik());
+    // The click put the keyboard on the view.
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"Birinci satır\nİkinci satır"_s);
+
+    durum().paragrafEkle();
+    EXPECT_FALSE(g->secimVar());
+
+    surukle();
+    EXPECT_TRUE(g->secimVar());
+    blogaTikla(1);
+    EXPECT_FALSE(g->secimVar());
+    ASSERT_NE(duzenPenceresi(), nullptr);
 }
 
 TEST_F(AnaEkranTest, KarisikParagraftaKalinHepsiniKalinYapar)

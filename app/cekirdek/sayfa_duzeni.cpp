@@ -96,8 +96,9 @@ struct Kutu {
 class ParagrafDizgisi {
 public:
     // The lines of a paragraph `genislik` points wide; x from its left edge.
-    // No more lines once they pass `enCok` points.
-    static QList<Satir> diz(const DuzenParagrafi &p, double genislik,
+    // No more lines once they pass `enCok` points. Its words are marked as
+    // paragraph `no`.
+    static QList<Satir> diz(const DuzenParagrafi &p, double genislik, int no,
                             double enCok = std::numeric_limits<double>::infinity())
     {
         QString metin;
@@ -156,6 +157,7 @@ public:
         }
         dizgi.endLayout();
 
+        qsizetype oncekiSon = 0; // where the paragraph's last word ended
         for (int i = 0; i < satirlar.size(); ++i) {
             const QTextLine satir = dizgi.lineAt(i);
             Satir &s = satirlar[i];
@@ -180,8 +182,12 @@ public:
                 if (j == k)
                     continue;
                 const double boyut = boyutlar.isEmpty() ? p.boyut : boyutlar[parca].second;
-                s.sozcukler.append(
-                    {metin.mid(k, j - k), QPointF(sol + satir.cursorToX(int(k)), taban), boyut});
+                const double x = sol + satir.cursorToX(int(k));
+                const double sonX = sol + satir.cursorToX(int(j));
+                s.sozcukler.append({metin.mid(k, j - k), QPointF(x, taban), boyut,
+                                    QRectF(std::min(x, sonX), 0, std::abs(sonX - x), s.yukseklik),
+                                    aradaki(metin, oncekiSon, k), no});
+                oncekiSon = j;
             }
         }
         return satirlar;
@@ -196,6 +202,17 @@ public:
     }
 
 private:
+    // The white space between two words as the text has it, for copying.
+    static QString aradaki(const QString &metin, qsizetype bas, qsizetype son)
+    {
+        static const QString bosluk = u" "_s;
+        if (son - bas == 1 && metin[bas] == u' ')
+            return bosluk;
+        QString ara = metin.mid(bas, son - bas);
+        ara.remove(QChar(0x200B));
+        return ara;
+    }
+
     static Qt::Alignment hizalama(int hiza)
     {
         switch (hiza) {
@@ -214,7 +231,8 @@ private:
 // Paragraphs stacked without page breaks: a header, a footer, a table cell.
 // Lines past `enCok` points would fall outside the page: they are not laid
 // out (a cell of a million characters in a narrow column).
-Kutu kutuDiz(const QList<DuzenParagrafi> &paragraflar, double genislik, double enCok)
+Kutu kutuDiz(const QList<DuzenParagrafi> &paragraflar, double genislik, double enCok, int &no,
+             SayfaKismi kisim = SayfaKismi::govde)
 {
     Kutu kutu;
     double y = 0;
@@ -222,10 +240,12 @@ Kutu kutuDiz(const QList<DuzenParagrafi> &paragraflar, double genislik, double e
         if (y > enCok)
             break;
         y += sonlu(p.ustBosluk);
-        const QList<Satir> satirlar = ParagrafDizgisi::diz(p, genislik, enCok - y);
-        for (const Satir &satir : satirlar) {
-            kutu.satirlar.append({y, satir});
-            y += satir.sonraki;
+        QList<Satir> satirlar = ParagrafDizgisi::diz(p, genislik, no++, enCok - y);
+        for (Satir &satir : satirlar) {
+            for (SayfaSozcugu &w : satir.sozcukler)
+                w.kisim = kisim;
+            kutu.satirlar.append({y, std::move(satir)});
+            y += kutu.satirlar.last().second.sonraki;
         }
         y += sonlu(p.altBosluk);
     }
@@ -243,8 +263,10 @@ public:
         const auto [ust, alt] = kenarCifti(plan.ust, plan.alt, m_duzen.kagit.height());
         m_sol = sol;
         m_genislik = m_duzen.kagit.width() - sol - sag;
-        m_ustBilgi = kutuDiz(plan.ustBilgi, m_genislik, m_duzen.kagit.height());
-        m_altBilgi = kutuDiz(plan.altBilgi, m_genislik, m_duzen.kagit.height());
+        m_ustBilgi = kutuDiz(plan.ustBilgi, m_genislik, m_duzen.kagit.height(), m_paragrafNo,
+                             SayfaKismi::ustBilgi);
+        m_altBilgi = kutuDiz(plan.altBilgi, m_genislik, m_duzen.kagit.height(), m_paragrafNo,
+                             SayfaKismi::altBilgi);
         m_ustBilgiY = std::clamp(sonlu(plan.ustBilgiKonumu), 0.0, m_duzen.kagit.height());
         m_altBilgiY = m_duzen.kagit.height() - sonlu(plan.altBilgiKonumu) - m_altBilgi.yukseklik;
         // The body starts below the header and ends above the footer; the
@@ -310,9 +332,11 @@ private:
             if (!n.ayirac.isEmpty())
                 metin += n.ayirac + QString::number(son);
             p.parcalar.append({metin, n.yazi, n.boyut, false});
-            const QList<Satir> satirlar = ParagrafDizgisi::diz(p, m_genislik);
+            QList<Satir> satirlar = ParagrafDizgisi::diz(p, m_genislik, m_paragrafNo++);
             if (satirlar.isEmpty())
                 continue;
+            for (SayfaSozcugu &w : satirlar.first().sozcukler)
+                w.kisim = SayfaKismi::altBilgi;
             // Centred, its line's foot at the footer's foot.
             m_sayfa = &m_duzen.sayfalar[i];
             const double alt = m_duzen.kagit.height() - sonlu(m_plan.altBilgiKonumu);
@@ -349,6 +373,7 @@ private:
         }
         for (SayfaSozcugu s : satir.sozcukler) {
             s.taban += sol;
+            s.alan.translate(sol);
             m_sayfa->sozcukler.append(std::move(s));
         }
     }
@@ -379,7 +404,7 @@ private:
     void paragraf(const DuzenParagrafi &p)
     {
         m_y += sonlu(p.ustBosluk);
-        const QList<Satir> satirlar = ParagrafDizgisi::diz(p, m_genislik);
+        const QList<Satir> satirlar = ParagrafDizgisi::diz(p, m_genislik, m_paragrafNo++);
         // Swing adds a line's share of spacing below every line, the last too.
         for (const Satir &satir : satirlar) {
             yerAc(satir.yukseklik);
@@ -470,9 +495,10 @@ private:
             for (qsizetype h = 0; h < sutun; ++h) {
                 const double genislik = std::max(1.0, genislikler[h] - 2 * hucrePayi);
                 // A cell may run over many pages, up to what a document may have.
-                hucreler.append(h < satir.size()
-                                    ? kutuDiz(satir[h], genislik, sayfaBoyu * sinir::pdfSayfa)
-                                    : Kutu{});
+                hucreler.append(
+                    h < satir.size()
+                        ? kutuDiz(satir[h], genislik, sayfaBoyu * sinir::pdfSayfa, m_paragrafNo)
+                        : Kutu{});
                 ic = std::max(ic, hucreler.last().yukseklik);
                 if (!hucreler.last().satirlar.isEmpty())
                     ilkSatir =
@@ -579,6 +605,7 @@ private:
     bool m_bos = true; // nothing on the page's body yet
     bool m_numaralandi = false;
     bool m_planTamam = true;
+    int m_paragrafNo = 0; // the next paragraph's number
 };
 
 // A font at another size makes a new font engine: made once per font and
