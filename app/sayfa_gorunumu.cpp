@@ -1,5 +1,6 @@
 #include "sayfa_gorunumu.h"
 
+#include "altyapi/arkada.h"
 #include "yazdirma.h"
 
 #include <QHBoxLayout>
@@ -280,7 +281,7 @@ constexpr qsizetype sayfaPartisi = 20;
 } // namespace
 
 SayfaPenceresi::SayfaPenceresi(DuzenPlani plan, const QString &baslik, QWidget *ust)
-    : QDialog(ust), m_dizici(std::move(plan)), m_baslik(baslik)
+    : QDialog(ust), m_plan(plan), m_dizici(std::move(plan)), m_baslik(baslik)
 {
     setObjectName(u"sayfaPenceresi"_s);
     setWindowTitle(baslik + u" — sayfalar"_s);
@@ -319,10 +320,19 @@ QCoro::Task<> SayfaPenceresi::yazdir()
 {
     QPointer<SayfaPenceresi> ben(this);
     try {
-        // Printing takes every page.
-        m_dizici.ilerle(std::numeric_limits<qsizetype>::max());
-        devamEt();
-        co_await mirvane::yazdir(this, m_dizici.sayfalar(), m_baslik);
+        // Printing takes every page: those not laid out yet are laid out on
+        // a worker, and the window answers meanwhile.
+        SayfaDuzeni duzen;
+        if (m_dizici.bitti()) {
+            duzen = m_dizici.sayfalar();
+        } else {
+            QCoro::Task<SayfaDuzeni> dizme =
+                arkadaCalistir([plan = m_plan] { return sayfalariDiz(plan); });
+            duzen = co_await dizme;
+            if (!ben)
+                co_return;
+        }
+        co_await mirvane::yazdir(this, std::move(duzen), m_baslik);
     } catch (const Hata &h) {
         if (ben)
             QMessageBox::warning(this, u"Yazdır"_s, u"Yazdırılamadı: "_s + h.mesaj());

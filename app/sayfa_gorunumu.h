@@ -85,6 +85,7 @@ private:
     void devamEt();
     QCoro::Task<> yazdir();
 
+    DuzenPlani m_plan; // printing lays it all out on a worker
     SayfaDizici m_dizici;
     QString m_baslik;
     SayfaGorunumu *m_gorunum;
