@@ -23,7 +23,7 @@ namespace {
 // Pages laid out before a newly shown document appears, and how long a later
 // step may hold the event loop.
 constexpr qsizetype ilkSayfalar = 1;
-constexpr int adimSuresi = 30; // ms
+constexpr int adimSuresi = 20; // ms
 
 // The shipped fonts, read once; the layout registers them on first use.
 const YaziTipleri &gorunumYazilari()
@@ -103,9 +103,9 @@ void BelgeGorunumu::goster(std::shared_ptr<const UdfBelge> belge,
     } else if (ayniBelge) {
         // After an edit the reader stays on his page: the pages up to it are
         // laid out now, the rest from the event loop.
-        diz(gorunenSayfa() + 1, 0, true);
+        diz(gorunenSayfa() + 1, 0, Gosterim::yerinde);
     } else {
-        diz(ilkSayfalar, 0, false);
+        diz(ilkSayfalar, 0, Gosterim::bastan);
     }
     m_ustKisim->setVisible(!m_imzaSonucu->isHidden() || !m_afis->isHidden() || !m_hata->isHidden());
     ustuYerlestir();
@@ -113,7 +113,7 @@ void BelgeGorunumu::goster(std::shared_ptr<const UdfBelge> belge,
         m_devam.start();
 }
 
-void BelgeGorunumu::diz(qsizetype sayfa, int sure, bool yerindeKal)
+void BelgeGorunumu::diz(qsizetype sayfa, int sure, Gosterim gosterim)
 {
     QElapsedTimer sayac;
     sayac.start();
@@ -132,16 +132,18 @@ void BelgeGorunumu::diz(qsizetype sayfa, int sure, bool yerindeKal)
         return;
     }
     auto sayfalar = std::make_shared<const SayfaDuzeni>(m_dizici->sayfalar());
-    if (yerindeKal)
+    if (gosterim == Gosterim::bastan)
+        SayfaGorunumu::goster(std::move(sayfalar));
+    else if (gosterim == Gosterim::yerinde || m_dizici->bitti()) // the last step numbers pages
         guncelle(std::move(sayfalar));
     else
-        SayfaGorunumu::goster(std::move(sayfalar));
+        sayfaEkle(std::move(sayfalar));
 }
 
 void BelgeGorunumu::devamEt()
 {
     if (m_dizici && !m_dizici->bitti())
-        diz(0, adimSuresi, true);
+        diz(0, adimSuresi, Gosterim::devam);
     if (!m_dizici || m_dizici->bitti()) {
         m_devam.stop();
         if (m_kopyaBekliyor && m_dizici)

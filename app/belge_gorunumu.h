@@ -70,8 +70,11 @@ protected:
 
 private:
     void devamEt();
+    // From the top (a new document), in place (the same one anew), or more
+    // pages after those shown.
+    enum class Gosterim { bastan, yerinde, devam };
     // Lays out at least until `sayfa` pages are final and for `sure` ms.
-    void diz(qsizetype sayfa, int sure, bool yerindeKal);
+    void diz(qsizetype sayfa, int sure, Gosterim gosterim);
     void hataGoster(const QString &mesaj);
     void seciliyiGoster();
     // The word at (or nearest) a point of the viewport.

@@ -112,6 +112,21 @@ void SayfaGorunumu::guncelle(std::shared_ptr<const SayfaDuzeni> duzen)
     viewport()->update();
 }
 
+void SayfaGorunumu::sayfaEkle(std::shared_ptr<const SayfaDuzeni> duzen)
+{
+    const int onceki = sayfaSayisi();
+    const double genislik = m_duzen ? m_duzen->kagit.width() : -1;
+    m_duzen = std::move(duzen);
+    if (!m_duzen || m_duzen->kagit.width() != genislik) {
+        guncelle(m_duzen);
+        return;
+    }
+    kaydirmayiAyarla();
+    sayfaEtiketiniYenile();
+    if (onceki < sayfaSayisi() && sayfaAlani(onceki).top() < viewport()->height())
+        viewport()->update();
+}
+
 int SayfaGorunumu::sayfaSayisi() const
 {
     return m_duzen ? int(m_duzen->sayfalar.size()) : 0;
@@ -349,7 +364,12 @@ void SayfaPenceresi::devamEt()
         QMessageBox::warning(this, windowTitle(), h.mesaj());
         return;
     }
-    m_gorunum->guncelle(std::make_shared<const SayfaDuzeni>(m_dizici.sayfalar()));
+    auto sayfalar = std::make_shared<const SayfaDuzeni>(m_dizici.sayfalar());
+    // The last step numbers every page's footer.
+    if (m_dizici.bitti())
+        m_gorunum->guncelle(std::move(sayfalar));
+    else
+        m_gorunum->sayfaEkle(std::move(sayfalar));
     if (m_dizici.bitti())
         m_devam.stop();
 }

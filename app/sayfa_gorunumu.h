@@ -24,6 +24,9 @@ public:
     // the same document laid out).
     void goster(std::shared_ptr<const SayfaDuzeni> duzen);
     void guncelle(std::shared_ptr<const SayfaDuzeni> duzen);
+    // More pages of the same layout, those shown before unchanged: only new
+    // pages that come into view are drawn.
+    void sayfaEkle(std::shared_ptr<const SayfaDuzeni> duzen);
     int sayfaSayisi() const;
     // The page at the middle of the view, from 1; 0 without pages.
     int gorunenSayfa() const;

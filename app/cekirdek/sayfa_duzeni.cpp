@@ -47,7 +47,21 @@ const QPaintDevice *noktaAygiti()
     return &aygit;
 }
 
-QFont yaziTipi(const DuzenYazisi &yazi, double boyut)
+struct YaziAnahtari {
+    QString aile;
+    bool kalin;
+    bool italik;
+    double boyut;
+    bool altiCizili;
+    bool operator==(const YaziAnahtari &) const = default;
+};
+
+size_t qHash(const YaziAnahtari &a, size_t tohum = 0)
+{
+    return qHashMulti(tohum, a.aile, a.kalin, a.italik, a.boyut, a.altiCizili);
+}
+
+QFont yeniYaziTipi(const DuzenYazisi &yazi, double boyut)
 {
     QFont f(yazi.aile);
     f.setPointSizeF(boyut);
@@ -57,6 +71,30 @@ QFont yaziTipi(const DuzenYazisi &yazi, double boyut)
     f.setStyleStrategy(QFont::NoFontMerging);
     f.setHintingPreference(QFont::PreferNoHinting);
     return QFont(f, noktaAygiti());
+}
+
+// A font and its format made once per family, style and size on each thread:
+// a font made anew looks its family up in the font database again for every
+// paragraph.
+const std::pair<QFont, QTextCharFormat> &yaziVeBicim(const DuzenYazisi &yazi, double boyut,
+                                                     bool altiCizili = false)
+{
+    thread_local QHash<YaziAnahtari, std::pair<QFont, QTextCharFormat>> onbellek;
+    const YaziAnahtari anahtar{yazi.aile, yazi.kalin, yazi.italik, boyut, altiCizili};
+    if (const auto bulunan = onbellek.constFind(anahtar); bulunan != onbellek.cend())
+        return *bulunan;
+    if (onbellek.size() >= 1024)
+        onbellek.clear();
+    std::pair<QFont, QTextCharFormat> yeni;
+    yeni.first = yeniYaziTipi(yazi, boyut);
+    yeni.second.setFont(yeni.first);
+    yeni.second.setFontUnderline(altiCizili);
+    return *onbellek.insert(anahtar, std::move(yeni));
+}
+
+QFont yaziTipi(const DuzenYazisi &yazi, double boyut)
+{
+    return yaziVeBicim(yazi, boyut).first;
 }
 
 double sonlu(double deger, double enAz = 0)
@@ -105,10 +143,8 @@ public:
         QList<QTextLayout::FormatRange> bicimler;
         QList<std::pair<qsizetype, double>> boyutlar; // start of a stretch of one size → size
         for (const DuzenParcasi &parca : p.parcalar) {
-            QTextCharFormat bicim;
-            bicim.setFont(yaziTipi(parca.yazi, parca.boyut));
-            bicim.setFontUnderline(parca.altiCizili);
-            bicimler.append({int(metin.size()), int(parca.metin.size()), bicim});
+            bicimler.append({int(metin.size()), int(parca.metin.size()),
+                             yaziVeBicim(parca.yazi, parca.boyut, parca.altiCizili).second});
             // Words go on across runs of one size, as PDF readers take them.
             if (boyutlar.isEmpty() || boyutlar.last().second != parca.boyut)
                 boyutlar.append({metin.size(), parca.boyut});
@@ -162,8 +198,10 @@ public:
             const QTextLine satir = dizgi.lineAt(i);
             Satir &s = satirlar[i];
             s.glifler = satir.glyphRuns();
-            for (QGlyphRun &g : s.glifler)
-                kaydir(g, QPointF(sol, 0));
+            if (sol != 0) {
+                for (QGlyphRun &g : s.glifler)
+                    kaydir(g, QPointF(sol, 0));
+            }
             const double taban = satir.ascent();
             const qsizetype bas = satir.textStart();
             const qsizetype son = bas + satir.textLength();
@@ -351,6 +389,12 @@ private:
             throw UdfHatasi(u"Belge PDF için çok uzun (sınır %1 sayfa)."_s.arg(sinir::pdfSayfa));
         m_duzen.sayfalar.append(DuzenSayfasi{});
         m_sayfa = &m_duzen.sayfalar.last();
+        // About as much as the page before held: the lists grow once at most.
+        if (m_duzen.sayfalar.size() > 1) {
+            const DuzenSayfasi &onceki = m_duzen.sayfalar[m_duzen.sayfalar.size() - 2];
+            m_sayfa->sozcukler.reserve(onceki.sozcukler.size() + 16);
+            m_sayfa->glifler.reserve(onceki.glifler.size() + 16);
+        }
         kutuKoy(m_ustBilgi, m_ustBilgiY);
         kutuKoy(m_altBilgi, m_altBilgiY);
         m_y = m_govdeUst;

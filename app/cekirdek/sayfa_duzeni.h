@@ -199,3 +199,7 @@ private:
 void sayfaCiz(QPainter &boyaci, const DuzenSayfasi &sayfa, double olcek = 1);
 
 } // namespace mirvane
+
+// Pages hold a word list each, grown word by word while laid out.
+Q_DECLARE_TYPEINFO(mirvane::SayfaSozcugu, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(mirvane::SayfaBolgesi, Q_RELOCATABLE_TYPE);
