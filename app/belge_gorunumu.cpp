@@ -146,8 +146,14 @@ void BelgeGorunumu::devamEt()
         diz(0, adimSuresi, Gosterim::devam);
     if (!m_dizici || m_dizici->bitti()) {
         m_devam.stop();
-        if (m_kopyaBekliyor && m_dizici)
+        // The copy asked for after "Tümünü seç", unless another selection
+        // has been made meanwhile.
+        if (m_kopyaBekliyor && m_dizici && m_secim.hepsiMi()) {
             kopyala();
+        } else if (m_kopyaBekliyor) {
+            m_kopyaBekliyor = false;
+            viewport()->setCursor(Qt::PointingHandCursor);
+        }
     }
 }
 

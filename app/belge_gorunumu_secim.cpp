@@ -37,7 +37,6 @@ void BelgeGorunumu::secimiBirak()
     m_kaydirma.stop();
     if (m_kopyaBekliyor) {
         m_kopyaBekliyor = false;
-        viewport()->unsetCursor();
         viewport()->setCursor(Qt::PointingHandCursor);
     }
     viewport()->update();

@@ -102,7 +102,11 @@ QString SayfaSecimi::metin(const SayfaDuzeni &duzen) const
                 metin += u'\n';
             metin += w.once;
         }
-        metin += w.metin;
+        // Long words carry zero-width spaces where the layout may break them.
+        if (w.metin.contains(QChar(0x200B)))
+            metin += QString(w.metin).remove(QChar(0x200B));
+        else
+            metin += w.metin;
         onceki = &w;
     });
     return metin;

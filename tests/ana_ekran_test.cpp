@@ -223,6 +223,11 @@ TEST_F(AnaEkranTest, SuruklemeSecerDokunmaDuzenler)
     ASSERT_EQ(QApplication::focusWidget(), g);
     QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), u"Birinci satır\nİkinci satır"_s);
+    // Esc lets go of the selection first; the document stays.
+    QTest::keyClick(g, Qt::Key_Escape);
+    EXPECT_FALSE(g->secimVar());
+    EXPECT_TRUE(g->isVisible());
+    surukle();
 
     durum().paragrafEkle();
     EXPECT_FALSE(g->secimVar());

@@ -264,4 +264,17 @@ TEST_F(BelgeSecimi, TumunuSecKopyalaBitmemisDuzende)
         EXPECT_TRUE(gorunum.tamamlandi());
         EXPECT_EQ(pano(), beklenen) << menuyle;
     }
+
+    // A selection made while the copy waits replaces it: nothing is copied.
+    belge = std::make_shared<const UdfBelge>(UdfBelge::ac(dosya));
+    gorunum.goster(belge, std::nullopt, false);
+    QApplication::clipboard()->setText(u"önceki"_s);
+    QTest::keyClick(&gorunum, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&gorunum, Qt::Key_C, Qt::ControlModifier);
+    surukle(gorunum.viewport(), noktasi(gorunum, {0, u"Paragraf"_s}),
+            noktasi(gorunum, {0, u"Paragraf"_s, 2}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gorunum.tamamlandi(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gorunum.seciliMetin(), satirlar.mid(0, 2).join(u'\n') + u"\nParagraf"_s);
+    EXPECT_EQ(pano(), u"önceki"_s);
 }
