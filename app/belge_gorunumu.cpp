@@ -23,7 +23,7 @@ namespace {
 // Pages laid out before a newly shown document appears, and how long a later
 // step may hold the event loop.
 constexpr qsizetype ilkSayfalar = 1;
-constexpr int adimSuresi = 20; // ms
+constexpr int adimSuresi = 12; // ms
 
 // The shipped fonts, read once; the layout registers them on first use.
 const YaziTipleri &gorunumYazilari()
