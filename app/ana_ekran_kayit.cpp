@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -149,9 +150,16 @@ QCoro::Task<> AnaEkranDurum::pdfKaydet()
 
 QCoro::Task<> AnaEkranDurum::yazdir(QWidget *ust)
 {
-    if (!m_belge)
+    // A second Ctrl+P while the pages are laid out or the dialog is open
+    // would print twice.
+    if (!m_belge || m_yazdiriliyor)
         co_return;
     QPointer<AnaEkranDurum> ben(this);
+    m_yazdiriliyor = true;
+    const auto bitince = qScopeGuard([ben] {
+        if (ben)
+            ben->m_yazdiriliyor = false;
+    });
     try {
         if (!m_yaziTipleri)
             m_yaziTipleri = yaziTipleriniYukle();

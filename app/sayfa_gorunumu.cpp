@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -333,7 +334,14 @@ SayfaPenceresi::SayfaPenceresi(DuzenPlani plan, const QString &baslik, QWidget *
 
 QCoro::Task<> SayfaPenceresi::yazdir()
 {
+    if (m_yazdiriliyor)
+        co_return;
     QPointer<SayfaPenceresi> ben(this);
+    m_yazdiriliyor = true;
+    const auto bitince = qScopeGuard([ben] {
+        if (ben)
+            ben->m_yazdiriliyor = false;
+    });
     try {
         // Printing takes every page: those not laid out yet are laid out on
         // a worker, and the window answers meanwhile.

@@ -91,6 +91,7 @@ private:
     DuzenPlani m_plan; // printing lays it all out on a worker
     SayfaDizici m_dizici;
     QString m_baslik;
+    bool m_yazdiriliyor = false; // one printing at a time
     SayfaGorunumu *m_gorunum;
     QTimer m_devam;
 };

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QThreadPool>
+#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 using namespace mirvane;
@@ -494,6 +496,30 @@ TEST_F(AnaEkranTest, CtrlPSayfalariBelgeninKagidinaBasar)
         EXPECT_NEAR(pdf.pagePointSize(i).width(), 595.28, 0.5);
         EXPECT_NEAR(pdf.pagePointSize(i).height(), 419.53, 0.5);
     }
+
+    // Ctrl+P again while the pages are laid out and while the question is
+    // open starts no second printing; once it is answered, Ctrl+P works.
+    int sorulma = 0;
+    bool cevaplandi = false;
+    yaziciSorusunuKoy([&](QPrinter &, QWidget *, int) -> QCoro::Task<bool> {
+        ++sorulma;
+        while (!cevaplandi)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return false;
+    });
+    tus(Qt::Key_P, Qt::ControlModifier);
+    tus(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(bekle([&] { return sorulma == 1; }));
+    tus(Qt::Key_P, Qt::ControlModifier);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sorulma, 1);
+    cevaplandi = true;
+    QTest::qWait(20);
+    tus(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(bekle([&] { return sorulma == 2; }));
+    yaziciSorusunuKoy({});
 }
 
 TEST_F(AnaEkranTest, UzunListeKaymazKaldirDugmeleriGorunur)
