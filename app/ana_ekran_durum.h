@@ -139,6 +139,7 @@ private:
     std::optional<ImzaBilgisi> m_imzaBilgisi;
     bool m_imzali = false;
     std::optional<YaziTipleri> m_yaziTipleri;
+    bool m_yazdiriliyor = false; // one printing at a time
 };
 
 } // namespace mirvane

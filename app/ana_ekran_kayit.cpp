@@ -1,5 +1,6 @@
 // The main screen's commands that change, save and export the shown document,
 // and the one question about unsaved changes that every way out asks.
+#include "altyapi/arkada.h"
 #include "ana_ekran_durum.h"
 #include "cekirdek/pdf_cikti.h"
 #include "duzen_penceresi.h"
@@ -9,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -148,13 +150,27 @@ QCoro::Task<> AnaEkranDurum::pdfKaydet()
 
 QCoro::Task<> AnaEkranDurum::yazdir(QWidget *ust)
 {
-    if (!m_belge)
+    // A second Ctrl+P while the pages are laid out or the dialog is open
+    // would print twice.
+    if (!m_belge || m_yazdiriliyor)
         co_return;
     QPointer<AnaEkranDurum> ben(this);
+    m_yazdiriliyor = true;
+    const auto bitince = qScopeGuard([ben] {
+        if (ben)
+            ben->m_yazdiriliyor = false;
+    });
     try {
         if (!m_yaziTipleri)
             m_yaziTipleri = yaziTipleriniYukle();
-        SayfaDuzeni duzen = sayfalariDiz(belgePlani(*m_belge->belge(), *m_yaziTipleri));
+        // The plan is read here, where the document is edited; the pages are
+        // laid out on a worker while the window answers.
+        DuzenPlani plan = belgePlani(*m_belge->belge(), *m_yaziTipleri);
+        QCoro::Task<SayfaDuzeni> dizme =
+            arkadaCalistir([plan = std::move(plan)] { return sayfalariDiz(plan); });
+        SayfaDuzeni duzen = co_await dizme;
+        if (!ben)
+            co_return;
         const qsizetype sayfa = duzen.sayfalar.size();
         const bool yazildi = co_await mirvane::yazdir(ust, std::move(duzen), m_belgeAdi);
         if (ben && yazildi)

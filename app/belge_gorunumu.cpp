@@ -23,7 +23,7 @@ namespace {
 // Pages laid out before a newly shown document appears, and how long a later
 // step may hold the event loop.
 constexpr qsizetype ilkSayfalar = 1;
-constexpr int adimSuresi = 30; // ms
+constexpr int adimSuresi = 12; // ms
 
 // The shipped fonts, read once; the layout registers them on first use.
 const YaziTipleri &gorunumYazilari()
@@ -60,6 +60,8 @@ BelgeGorunumu::BelgeGorunumu(QWidget *ust) : SayfaGorunumu(ust)
 
     m_devam.setInterval(0);
     connect(&m_devam, &QTimer::timeout, this, &BelgeGorunumu::devamEt);
+    m_kaydirma.setInterval(30);
+    connect(&m_kaydirma, &QTimer::timeout, this, &BelgeGorunumu::kendiliginden);
 }
 
 void BelgeGorunumu::goster(std::shared_ptr<const UdfBelge> belge,
@@ -67,6 +69,9 @@ void BelgeGorunumu::goster(std::shared_ptr<const UdfBelge> belge,
 {
     const bool ayniBelge = m_belge && m_belge == belge;
     m_devam.stop();
+    // The words are laid out anew: what was chosen among them goes.
+    secimiBirak();
+    m_sonTiklanan.reset();
     m_belge = std::move(belge);
     m_bloklar = m_belge ? m_belge->bloklar() : QList<Blok>();
     if (!ayniBelge) {
@@ -98,9 +103,9 @@ void BelgeGorunumu::goster(std::shared_ptr<const UdfBelge> belge,
     } else if (ayniBelge) {
         // After an edit the reader stays on his page: the pages up to it are
         // laid out now, the rest from the event loop.
-        diz(gorunenSayfa() + 1, 0, true);
+        diz(gorunenSayfa() + 1, 0, Gosterim::yerinde);
     } else {
-        diz(ilkSayfalar, 0, false);
+        diz(ilkSayfalar, 0, Gosterim::bastan);
     }
     m_ustKisim->setVisible(!m_imzaSonucu->isHidden() || !m_afis->isHidden() || !m_hata->isHidden());
     ustuYerlestir();
@@ -108,7 +113,7 @@ void BelgeGorunumu::goster(std::shared_ptr<const UdfBelge> belge,
         m_devam.start();
 }
 
-void BelgeGorunumu::diz(qsizetype sayfa, int sure, bool yerindeKal)
+void BelgeGorunumu::diz(qsizetype sayfa, int sure, Gosterim gosterim)
 {
     QElapsedTimer sayac;
     sayac.start();
@@ -119,6 +124,7 @@ void BelgeGorunumu::diz(qsizetype sayfa, int sure, bool yerindeKal)
     } catch (const Hata &h) {
         m_dizici.reset();
         m_devam.stop();
+        secimiBirak();
         hataGoster(h.mesaj());
         m_ustKisim->show();
         ustuYerlestir();
@@ -126,18 +132,29 @@ void BelgeGorunumu::diz(qsizetype sayfa, int sure, bool yerindeKal)
         return;
     }
     auto sayfalar = std::make_shared<const SayfaDuzeni>(m_dizici->sayfalar());
-    if (yerindeKal)
+    if (gosterim == Gosterim::bastan)
+        SayfaGorunumu::goster(std::move(sayfalar));
+    else if (gosterim == Gosterim::yerinde || m_dizici->bitti()) // the last step numbers pages
         guncelle(std::move(sayfalar));
     else
-        SayfaGorunumu::goster(std::move(sayfalar));
+        sayfaEkle(std::move(sayfalar));
 }
 
 void BelgeGorunumu::devamEt()
 {
     if (m_dizici && !m_dizici->bitti())
-        diz(0, adimSuresi, true);
-    if (!m_dizici || m_dizici->bitti())
+        diz(0, adimSuresi, Gosterim::devam);
+    if (!m_dizici || m_dizici->bitti()) {
         m_devam.stop();
+        // The copy asked for after "Tümünü seç", unless another selection
+        // has been made meanwhile.
+        if (m_kopyaBekliyor && m_dizici && m_secim.hepsiMi()) {
+            kopyala();
+        } else if (m_kopyaBekliyor) {
+            m_kopyaBekliyor = false;
+            viewport()->setCursor(Qt::PointingHandCursor);
+        }
+    }
 }
 
 bool BelgeGorunumu::tamamlandi() const
@@ -239,28 +256,6 @@ void BelgeGorunumu::paintEvent(QPaintEvent *olay)
     }
 }
 
-void BelgeGorunumu::mousePressEvent(QMouseEvent *olay)
-{
-    m_basilan = olay->position().toPoint();
-    SayfaGorunumu::mousePressEvent(olay);
-}
-
-void BelgeGorunumu::mouseReleaseEvent(QMouseEvent *olay)
-{
-    SayfaGorunumu::mouseReleaseEvent(olay);
-    // A tap, not the end of a drag.
-    if (olay->button() != Qt::LeftButton ||
-        (olay->position().toPoint() - m_basilan).manhattanLength() > 6)
-        return;
-    if (const std::optional<Blok> blok = blokAt(olay->position().toPoint())) {
-        m_secili = int(std::find_if(m_bloklar.cbegin(), m_bloklar.cend(),
-                                    [&](const Blok &b) { return b.dugum == blok->dugum; }) -
-                       m_bloklar.cbegin());
-        viewport()->update();
-        Q_EMIT blokSecildi(*blok);
-    }
-}
-
 void BelgeGorunumu::seciliyiGoster()
 {
     // Scrolled so that the chosen block's start is in view.
@@ -293,9 +288,19 @@ void BelgeGorunumu::keyPressEvent(QKeyEvent *olay)
             return;
         }
         break;
+    case Qt::Key_Escape:
+        if (!m_secim.bos() && olay->modifiers() == Qt::NoModifier) {
+            secimiBirak();
+            return;
+        }
+        break;
     default:
-        if (olay->matches(QKeySequence::Copy) && m_belge && m_secili >= 0 && m_secili <= son) {
-            QApplication::clipboard()->setText(m_belge->metin(m_bloklar[m_secili]));
+        if (olay->matches(QKeySequence::Copy)) {
+            kopyala();
+            return;
+        }
+        if (olay->matches(QKeySequence::SelectAll)) {
+            tumunuSec();
             return;
         }
         break;

@@ -3,6 +3,7 @@
 #include "cekirdek/imza_bilgi.h"
 #include "cekirdek/udf_belge.h"
 #include "sayfa_gorunumu.h"
+#include "sayfa_secimi.h"
 
 #include <QTimer>
 
@@ -22,7 +23,8 @@ class ImzaAfisi;
 // with its margins, header and footer, the signature banner above the first
 // page when the container is signed, "sayfa N / M" while scrolling and zoom
 // that keeps the layout. A tap on a block, or Return on the chosen one,
-// reports the block.
+// reports the block. Dragging chooses text word by word, across lines,
+// cells and pages; Ctrl+C copies it.
 class BelgeGorunumu : public SayfaGorunumu {
     Q_OBJECT
 public:
@@ -44,22 +46,43 @@ public:
     QString metin() const;
     // The block the keyboard is on; -1 for none.
     int seciliBlok() const { return m_secili; }
+    // The chosen text; empty without a selection.
+    QString seciliMetin() const;
+    bool secimVar() const { return !m_secim.bos(); }
+    // Ctrl+C: the chosen text, else the chosen block's. After "Tümünü seç"
+    // on a document still being laid out, the text goes to the clipboard
+    // once the last page is laid out.
+    void kopyala();
+    void tumunuSec();
 
 Q_SIGNALS:
     void blokSecildi(const mirvane::Blok &blok);
 
 protected:
+    bool event(QEvent *olay) override;
     void paintEvent(QPaintEvent *olay) override;
     void mousePressEvent(QMouseEvent *olay) override;
+    void mouseMoveEvent(QMouseEvent *olay) override;
     void mouseReleaseEvent(QMouseEvent *olay) override;
     void keyPressEvent(QKeyEvent *olay) override;
+    void contextMenuEvent(QContextMenuEvent *olay) override;
+    void sayfaAltiniCiz(QPainter &boyaci, int sira) override;
 
 private:
     void devamEt();
+    // From the top (a new document), in place (the same one anew), or more
+    // pages after those shown.
+    enum class Gosterim { bastan, yerinde, devam };
     // Lays out at least until `sayfa` pages are final and for `sure` ms.
-    void diz(qsizetype sayfa, int sure, bool yerindeKal);
+    void diz(qsizetype sayfa, int sure, Gosterim gosterim);
     void hataGoster(const QString &mesaj);
     void seciliyiGoster();
+    // The word at (or nearest) a point of the viewport.
+    std::optional<SozcukYeri> sozcukAt(QPoint nokta, bool kenarlar) const;
+    void secimiUzat(QPoint nokta);
+    void kendiliginden(); // scrolls while a drag is past the view's edge
+    void panoyaKoy(const QString &metin, bool kopya);
+    void secimiBirak();
 
     std::shared_ptr<const UdfBelge> m_belge;
     QList<Blok> m_bloklar;
@@ -71,6 +94,13 @@ private:
     QTimer m_devam;
     QPoint m_basilan;
     int m_secili = -1;
+    SayfaSecimi m_secim;
+    bool m_basili = false;                   // the left button went down on the pages
+    bool m_surukleme = false;                // ... and has moved, or extends with Shift
+    QPoint m_fare;                           // the pointer's last place in a drag
+    std::optional<SozcukYeri> m_sonTiklanan; // where Shift+click chooses from
+    QTimer m_kaydirma;
+    bool m_kopyaBekliyor = false;
 };
 
 } // namespace mirvane

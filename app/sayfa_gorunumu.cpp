@@ -1,5 +1,6 @@
 #include "sayfa_gorunumu.h"
 
+#include "altyapi/arkada.h"
 #include "yazdirma.h"
 
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -111,6 +113,21 @@ void SayfaGorunumu::guncelle(std::shared_ptr<const SayfaDuzeni> duzen)
     viewport()->update();
 }
 
+void SayfaGorunumu::sayfaEkle(std::shared_ptr<const SayfaDuzeni> duzen)
+{
+    const int onceki = sayfaSayisi();
+    const double genislik = m_duzen ? m_duzen->kagit.width() : -1;
+    m_duzen = std::move(duzen);
+    if (!m_duzen || m_duzen->kagit.width() != genislik) {
+        guncelle(m_duzen);
+        return;
+    }
+    kaydirmayiAyarla();
+    sayfaEtiketiniYenile();
+    if (onceki < sayfaSayisi() && sayfaAlani(onceki).top() < viewport()->height())
+        viewport()->update();
+}
+
 int SayfaGorunumu::sayfaSayisi() const
 {
     return m_duzen ? int(m_duzen->sayfalar.size()) : 0;
@@ -127,6 +144,19 @@ QRectF SayfaGorunumu::sayfaAlani(int sira) const
                      double(verticalScrollBar()->value());
     return {QPointF(x, y), boyut};
 }
+
+int SayfaGorunumu::sayfaAt(double y) const
+{
+    const int toplam = sayfaSayisi();
+    if (toplam == 0)
+        return -1;
+    const double boy = m_duzen->kagit.height() * m_yakinlik + aralik;
+    // Half the gap between two pages belongs to each.
+    const double yer = y - sayfaAlani(0).top() + aralik / 2.0;
+    return std::clamp(int(std::floor(yer / boy)), 0, toplam - 1);
+}
+
+void SayfaGorunumu::sayfaAltiniCiz(QPainter &, int) {}
 
 int SayfaGorunumu::gorunenSayfa() const
 {
@@ -202,6 +232,7 @@ void SayfaGorunumu::paintEvent(QPaintEvent *olay)
         boyaci.fillRect(alan, Qt::white);
         boyaci.save();
         boyaci.translate(alan.topLeft());
+        sayfaAltiniCiz(boyaci, i);
         boyaci.setClipRect(QRectF(QPointF(), alan.size()));
         sayfaCiz(boyaci, m_duzen->sayfalar[i], m_yakinlik);
         boyaci.restore();
@@ -266,7 +297,7 @@ constexpr qsizetype sayfaPartisi = 20;
 } // namespace
 
 SayfaPenceresi::SayfaPenceresi(DuzenPlani plan, const QString &baslik, QWidget *ust)
-    : QDialog(ust), m_dizici(std::move(plan)), m_baslik(baslik)
+    : QDialog(ust), m_plan(plan), m_dizici(std::move(plan)), m_baslik(baslik)
 {
     setObjectName(u"sayfaPenceresi"_s);
     setWindowTitle(baslik + u" — sayfalar"_s);
@@ -303,12 +334,28 @@ SayfaPenceresi::SayfaPenceresi(DuzenPlani plan, const QString &baslik, QWidget *
 
 QCoro::Task<> SayfaPenceresi::yazdir()
 {
+    if (m_yazdiriliyor)
+        co_return;
     QPointer<SayfaPenceresi> ben(this);
+    m_yazdiriliyor = true;
+    const auto bitince = qScopeGuard([ben] {
+        if (ben)
+            ben->m_yazdiriliyor = false;
+    });
     try {
-        // Printing takes every page.
-        m_dizici.ilerle(std::numeric_limits<qsizetype>::max());
-        devamEt();
-        co_await mirvane::yazdir(this, m_dizici.sayfalar(), m_baslik);
+        // Printing takes every page: those not laid out yet are laid out on
+        // a worker, and the window answers meanwhile.
+        SayfaDuzeni duzen;
+        if (m_dizici.bitti()) {
+            duzen = m_dizici.sayfalar();
+        } else {
+            QCoro::Task<SayfaDuzeni> dizme =
+                arkadaCalistir([plan = m_plan] { return sayfalariDiz(plan); });
+            duzen = co_await dizme;
+            if (!ben)
+                co_return;
+        }
+        co_await mirvane::yazdir(this, std::move(duzen), m_baslik);
     } catch (const Hata &h) {
         if (ben)
             QMessageBox::warning(this, u"Yazdır"_s, u"Yazdırılamadı: "_s + h.mesaj());
@@ -325,7 +372,12 @@ void SayfaPenceresi::devamEt()
         QMessageBox::warning(this, windowTitle(), h.mesaj());
         return;
     }
-    m_gorunum->guncelle(std::make_shared<const SayfaDuzeni>(m_dizici.sayfalar()));
+    auto sayfalar = std::make_shared<const SayfaDuzeni>(m_dizici.sayfalar());
+    // The last step numbers every page's footer.
+    if (m_dizici.bitti())
+        m_gorunum->guncelle(std::move(sayfalar));
+    else
+        m_gorunum->sayfaEkle(std::move(sayfalar));
     if (m_dizici.bitti())
         m_devam.stop();
 }

@@ -24,6 +24,9 @@ public:
     // the same document laid out).
     void goster(std::shared_ptr<const SayfaDuzeni> duzen);
     void guncelle(std::shared_ptr<const SayfaDuzeni> duzen);
+    // More pages of the same layout, those shown before unchanged: only new
+    // pages that come into view are drawn.
+    void sayfaEkle(std::shared_ptr<const SayfaDuzeni> duzen);
     int sayfaSayisi() const;
     // The page at the middle of the view, from 1; 0 without pages.
     int gorunenSayfa() const;
@@ -39,6 +42,8 @@ public:
     void ustuYerlestir();
     // A page's place on the viewport.
     QRectF sayfaAlani(int sira) const;
+    // The page nearest a height of the viewport; -1 without pages.
+    int sayfaAt(double y) const;
     QString sayfaMetni() const;
     const SayfaDuzeni *duzen() const { return m_duzen.get(); }
 
@@ -46,6 +51,9 @@ Q_SIGNALS:
     void sayfaDegisti(int sayfa, int toplam);
 
 protected:
+    // Drawn on a page's white before its text, the painter at the page's top
+    // left in pixels of the view.
+    virtual void sayfaAltiniCiz(QPainter &boyaci, int sira);
     void paintEvent(QPaintEvent *olay) override;
     void resizeEvent(QResizeEvent *olay) override;
     void wheelEvent(QWheelEvent *olay) override;
@@ -80,8 +88,10 @@ private:
     void devamEt();
     QCoro::Task<> yazdir();
 
+    DuzenPlani m_plan; // printing lays it all out on a worker
     SayfaDizici m_dizici;
     QString m_baslik;
+    bool m_yazdiriliyor = false; // one printing at a time
     SayfaGorunumu *m_gorunum;
     QTimer m_devam;
 };

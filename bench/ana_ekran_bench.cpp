@@ -10,6 +10,7 @@
 #include <QEvent>
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +32,12 @@ public:
     }
 };
 
+// The process's CPU time (POSIX; elapsed time on Windows).
+double cpuMs()
+{
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
 class BoyamaBekcisi : public QObject {
 public:
     bool boyandi = false;
@@ -51,6 +58,7 @@ void IlkBoyamayaKadar(benchmark::State &durum)
         ayar = {.paragraf = 1650, .obekSayisi = 4, .tabloSayisi = 100, .gorselSayisi = 20};
     const QByteArray udf = mirvane::bench::ornekUdf(ayar);
     DiyalogYok diyaloglar;
+    double doldurma = 0, doldurmaCpu = 0, enUzunAdim = 0;
     for (auto _ : durum) {
         durum.PauseTiming();
         mirvane::AnaEkran ekran(diyaloglar);
@@ -71,17 +79,27 @@ void IlkBoyamayaKadar(benchmark::State &durum)
         // longest single wait between two event-loop turns is what a user feels.
         QElapsedTimer toplam, adim;
         toplam.start();
+        const double cpuBas = cpuMs();
         qint64 enUzun = 0;
         while (!gorunum->tamamlandi()) {
             adim.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             enUzun = std::max(enUzun, adim.elapsed());
         }
-        durum.counters["doldurmaMs"] = double(toplam.elapsed());
-        durum.counters["enUzunAdimMs"] = double(enUzun);
+        doldurma += double(toplam.elapsed());
+        // What the fill-in costs, whatever else the machine runs meanwhile.
+        doldurmaCpu += cpuMs() - cpuBas;
+        enUzunAdim += double(enUzun);
         gorunum->viewport()->removeEventFilter(&bekci);
         durum.ResumeTiming();
     }
+    // Means over the iterations.
+    const auto ortalama = [&](double toplam) {
+        return benchmark::Counter(toplam, benchmark::Counter::kAvgIterations);
+    };
+    durum.counters["doldurmaMs"] = ortalama(doldurma);
+    durum.counters["doldurmaCpuMs"] = ortalama(doldurmaCpu);
+    durum.counters["enUzunAdimMs"] = ortalama(enUzunAdim);
     durum.counters["MB"] = mirvane::bench::ornekContentXml(ayar).size() / 1e6;
 }
 

@@ -85,6 +85,16 @@ void TumSayfalarEkranda(benchmark::State &durum)
 
 BENCHMARK(TumSayfalarEkranda)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
+// What printing does on the UI thread before its dialog: the plan read from
+// the document (the pages are laid out on a worker).
+void YazdirmaPlani(benchmark::State &durum)
+{
+    const mirvane::UdfBelge &belge = olcumBelgesi();
+    for (auto _ : durum)
+        benchmark::DoNotOptimize(mirvane::belgePlani(belge, olcumYazilari()));
+}
+BENCHMARK(YazdirmaPlani)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
 void UdfdenPdf(benchmark::State &durum)
 {
     const mirvane::UdfBelge &belge = olcumBelgesi();

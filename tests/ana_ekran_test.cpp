@@ -1,11 +1,14 @@
 #include "ana_ekran_yardim.h"
 #include "yazdirma.h"
 
+#include <QClipboard>
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QThreadPool>
+#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 using namespace mirvane;
@@ -193,6 +196,49 @@ TEST_F(AnaEkranTest, TabloyaDokunmakReddedilir)
     EXPECT_EQ(ileti(), u"Bu blok (tablo, görsel ya da alan) düzenlenemez; olduğu gibi korunur."_s);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<DuzenPenceresi *>(w) && w->isVisible());
+}
+
+// A drag over the pages chooses text and never opens the edit dialog; Ctrl+C
+// copies it; an edit lets go of it; a tap still edits the block.
+TEST_F(AnaEkranTest, SuruklemeSecerDokunmaDuzenler)
+{
+    dosyaAc({{u"a.udf"_s, ikiParagraf()}});
+    BelgeGorunumu *g = gorunum();
+    const auto surukle = [&] {
+        const QRect a = g->blokAlani(0), b = g->blokAlani(1);
+        const QPoint bas = a.topLeft() + QPoint(4, a.height() / 2);
+        QTest::mousePress(g->viewport(), Qt::LeftButton, {}, bas);
+        QTest::mouseMove(g->viewport(), b.center());
+        QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, b.center());
+        QTest::qWait(50);
+    };
+    const auto pencereAcik = [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<DuzenPenceresi *>(w) && w->isVisible())
+                return true;
+        }
+        return false;
+    };
+    surukle();
+    EXPECT_FALSE(pencereAcik());
+    // The click put the keyboard on the view.
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"Birinci satır\nİkinci satır"_s);
+    // Esc lets go of the selection first; the document stays.
+    QTest::keyClick(g, Qt::Key_Escape);
+    EXPECT_FALSE(g->secimVar());
+    EXPECT_TRUE(g->isVisible());
+    surukle();
+
+    durum().paragrafEkle();
+    EXPECT_FALSE(g->secimVar());
+
+    surukle();
+    EXPECT_TRUE(g->secimVar());
+    blogaTikla(1);
+    EXPECT_FALSE(g->secimVar());
+    ASSERT_NE(duzenPenceresi(), nullptr);
 }
 
 TEST_F(AnaEkranTest, KarisikParagraftaKalinHepsiniKalinYapar)
@@ -450,6 +496,30 @@ TEST_F(AnaEkranTest, CtrlPSayfalariBelgeninKagidinaBasar)
         EXPECT_NEAR(pdf.pagePointSize(i).width(), 595.28, 0.5);
         EXPECT_NEAR(pdf.pagePointSize(i).height(), 419.53, 0.5);
     }
+
+    // Ctrl+P again while the pages are laid out and while the question is
+    // open starts no second printing; once it is answered, Ctrl+P works.
+    int sorulma = 0;
+    bool cevaplandi = false;
+    yaziciSorusunuKoy([&](QPrinter &, QWidget *, int) -> QCoro::Task<bool> {
+        ++sorulma;
+        while (!cevaplandi)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return false;
+    });
+    tus(Qt::Key_P, Qt::ControlModifier);
+    tus(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(bekle([&] { return sorulma == 1; }));
+    tus(Qt::Key_P, Qt::ControlModifier);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sorulma, 1);
+    cevaplandi = true;
+    QTest::qWait(20);
+    tus(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(bekle([&] { return sorulma == 2; }));
+    yaziciSorusunuKoy({});
 }
 
 TEST_F(AnaEkranTest, UzunListeKaymazKaldirDugmeleriGorunur)

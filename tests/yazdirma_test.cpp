@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -158,6 +159,17 @@ TEST(SayfaGorunumu, PencereIlkSayfayiHemenGosterir)
     pencere.show();
     EXPECT_EQ(pencere.gorunum()->sayfaSayisi(), 1);
     EXPECT_FALSE(pencere.tamamlandi());
+
+    // "Yazdır" before the rest is shown prints every page all the same.
+    int sorulanSayfa = 0;
+    yaziciSorusunuKoy([&](QPrinter &, QWidget *, int sayfa) -> QCoro::Task<bool> {
+        sorulanSayfa = sayfa;
+        co_return false;
+    });
+    QTest::mouseClick(pencere.findChild<QPushButton *>(u"yazdir"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sorulanSayfa > 0; }));
+    yaziciSorusunuKoy({});
+    EXPECT_EQ(sorulanSayfa, toplam);
     for (int i = 0; i < 1000 && !pencere.tamamlandi(); ++i)
         QCoreApplication::processEvents();
     ASSERT_TRUE(pencere.tamamlandi());

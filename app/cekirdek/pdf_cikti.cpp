@@ -10,6 +10,9 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <array>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace mirvane {
@@ -76,16 +79,26 @@ YaziTipleri yaziTipleriniYukle()
 
 YaziSecici belgeYaziSecici(const YaziTipleri &yaziTipleri)
 {
-    // The font cache of one plan.
+    // The font caches of one plan: by the file's family and style (asked for
+    // every run), and by the font chosen.
+    using Bicemler = std::array<std::optional<DuzenYazisi>, 4>;
+    auto aileler = std::make_shared<QHash<QString, Bicemler>>();
     auto yazilar = std::make_shared<QHash<QString, DuzenYazisi>>();
-    YaziSecici yazi = [yaziTipleri, yazilar](const QString &aile, bool kalin, bool italik) {
+    YaziSecici yazi = [yaziTipleri, aileler, yazilar](const QString &aile, bool kalin,
+                                                      bool italik) {
+        std::optional<DuzenYazisi> &bicem = (*aileler)[aile][(kalin ? 2 : 0) + (italik ? 1 : 0)];
+        if (bicem)
+            return *bicem;
         const QString ad = pdfYaziTipiSec(yaziTipleri, aile, kalin, italik);
-        if (const auto bulunan = yazilar->constFind(ad); bulunan != yazilar->cend())
-            return *bulunan;
+        if (const auto bulunan = yazilar->constFind(ad); bulunan != yazilar->cend()) {
+            bicem = *bulunan;
+            return *bicem;
+        }
         const auto bayt = yaziTipleri.constFind(ad);
         if (bayt == yaziTipleri.cend())
             throw UdfHatasi(u"Yazı tipi bulunamadı: "_s + ad);
-        return *yazilar->insert(ad, yaziKaydet(ad, *bayt));
+        bicem = *yazilar->insert(ad, yaziKaydet(ad, *bayt));
+        return *bicem;
     };
     // The base font is asked for first, so a missing font is named the same
     // way whatever the document holds.

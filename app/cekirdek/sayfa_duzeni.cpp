@@ -47,7 +47,21 @@ const QPaintDevice *noktaAygiti()
     return &aygit;
 }
 
-QFont yaziTipi(const DuzenYazisi &yazi, double boyut)
+struct YaziAnahtari {
+    QString aile;
+    bool kalin;
+    bool italik;
+    double boyut;
+    bool altiCizili;
+    bool operator==(const YaziAnahtari &) const = default;
+};
+
+size_t qHash(const YaziAnahtari &a, size_t tohum = 0)
+{
+    return qHashMulti(tohum, a.aile, a.kalin, a.italik, a.boyut, a.altiCizili);
+}
+
+QFont yeniYaziTipi(const DuzenYazisi &yazi, double boyut)
 {
     QFont f(yazi.aile);
     f.setPointSizeF(boyut);
@@ -57,6 +71,30 @@ QFont yaziTipi(const DuzenYazisi &yazi, double boyut)
     f.setStyleStrategy(QFont::NoFontMerging);
     f.setHintingPreference(QFont::PreferNoHinting);
     return QFont(f, noktaAygiti());
+}
+
+// A font and its format made once per family, style and size on each thread:
+// a font made anew looks its family up in the font database again for every
+// paragraph.
+const std::pair<QFont, QTextCharFormat> &yaziVeBicim(const DuzenYazisi &yazi, double boyut,
+                                                     bool altiCizili = false)
+{
+    thread_local QHash<YaziAnahtari, std::pair<QFont, QTextCharFormat>> onbellek;
+    const YaziAnahtari anahtar{yazi.aile, yazi.kalin, yazi.italik, boyut, altiCizili};
+    if (const auto bulunan = onbellek.constFind(anahtar); bulunan != onbellek.cend())
+        return *bulunan;
+    if (onbellek.size() >= 1024)
+        onbellek.clear();
+    std::pair<QFont, QTextCharFormat> yeni;
+    yeni.first = yeniYaziTipi(yazi, boyut);
+    yeni.second.setFont(yeni.first);
+    yeni.second.setFontUnderline(altiCizili);
+    return *onbellek.insert(anahtar, std::move(yeni));
+}
+
+QFont yaziTipi(const DuzenYazisi &yazi, double boyut)
+{
+    return yaziVeBicim(yazi, boyut).first;
 }
 
 double sonlu(double deger, double enAz = 0)
@@ -96,18 +134,17 @@ struct Kutu {
 class ParagrafDizgisi {
 public:
     // The lines of a paragraph `genislik` points wide; x from its left edge.
-    // No more lines once they pass `enCok` points.
-    static QList<Satir> diz(const DuzenParagrafi &p, double genislik,
+    // No more lines once they pass `enCok` points. Its words are marked as
+    // paragraph `no`.
+    static QList<Satir> diz(const DuzenParagrafi &p, double genislik, int no,
                             double enCok = std::numeric_limits<double>::infinity())
     {
         QString metin;
         QList<QTextLayout::FormatRange> bicimler;
         QList<std::pair<qsizetype, double>> boyutlar; // start of a stretch of one size → size
         for (const DuzenParcasi &parca : p.parcalar) {
-            QTextCharFormat bicim;
-            bicim.setFont(yaziTipi(parca.yazi, parca.boyut));
-            bicim.setFontUnderline(parca.altiCizili);
-            bicimler.append({int(metin.size()), int(parca.metin.size()), bicim});
+            bicimler.append({int(metin.size()), int(parca.metin.size()),
+                             yaziVeBicim(parca.yazi, parca.boyut, parca.altiCizili).second});
             // Words go on across runs of one size, as PDF readers take them.
             if (boyutlar.isEmpty() || boyutlar.last().second != parca.boyut)
                 boyutlar.append({metin.size(), parca.boyut});
@@ -156,12 +193,15 @@ public:
         }
         dizgi.endLayout();
 
+        qsizetype oncekiSon = 0; // where the paragraph's last word ended
         for (int i = 0; i < satirlar.size(); ++i) {
             const QTextLine satir = dizgi.lineAt(i);
             Satir &s = satirlar[i];
             s.glifler = satir.glyphRuns();
-            for (QGlyphRun &g : s.glifler)
-                kaydir(g, QPointF(sol, 0));
+            if (sol != 0) {
+                for (QGlyphRun &g : s.glifler)
+                    kaydir(g, QPointF(sol, 0));
+            }
             const double taban = satir.ascent();
             const qsizetype bas = satir.textStart();
             const qsizetype son = bas + satir.textLength();
@@ -180,8 +220,12 @@ public:
                 if (j == k)
                     continue;
                 const double boyut = boyutlar.isEmpty() ? p.boyut : boyutlar[parca].second;
-                s.sozcukler.append(
-                    {metin.mid(k, j - k), QPointF(sol + satir.cursorToX(int(k)), taban), boyut});
+                const double x = sol + satir.cursorToX(int(k));
+                const double sonX = sol + satir.cursorToX(int(j));
+                s.sozcukler.append({metin.mid(k, j - k), QPointF(x, taban), boyut,
+                                    QRectF(std::min(x, sonX), 0, std::abs(sonX - x), s.yukseklik),
+                                    aradaki(metin, oncekiSon, k), no});
+                oncekiSon = j;
             }
         }
         return satirlar;
@@ -196,6 +240,17 @@ public:
     }
 
 private:
+    // The white space between two words as the text has it, for copying.
+    static QString aradaki(const QString &metin, qsizetype bas, qsizetype son)
+    {
+        static const QString bosluk = u" "_s;
+        if (son - bas == 1 && metin[bas] == u' ')
+            return bosluk;
+        QString ara = metin.mid(bas, son - bas);
+        ara.remove(QChar(0x200B));
+        return ara;
+    }
+
     static Qt::Alignment hizalama(int hiza)
     {
         switch (hiza) {
@@ -214,7 +269,8 @@ private:
 // Paragraphs stacked without page breaks: a header, a footer, a table cell.
 // Lines past `enCok` points would fall outside the page: they are not laid
 // out (a cell of a million characters in a narrow column).
-Kutu kutuDiz(const QList<DuzenParagrafi> &paragraflar, double genislik, double enCok)
+Kutu kutuDiz(const QList<DuzenParagrafi> &paragraflar, double genislik, double enCok, int &no,
+             SayfaKismi kisim = SayfaKismi::govde)
 {
     Kutu kutu;
     double y = 0;
@@ -222,10 +278,12 @@ Kutu kutuDiz(const QList<DuzenParagrafi> &paragraflar, double genislik, double e
         if (y > enCok)
             break;
         y += sonlu(p.ustBosluk);
-        const QList<Satir> satirlar = ParagrafDizgisi::diz(p, genislik, enCok - y);
-        for (const Satir &satir : satirlar) {
-            kutu.satirlar.append({y, satir});
-            y += satir.sonraki;
+        QList<Satir> satirlar = ParagrafDizgisi::diz(p, genislik, no++, enCok - y);
+        for (Satir &satir : satirlar) {
+            for (SayfaSozcugu &w : satir.sozcukler)
+                w.kisim = kisim;
+            kutu.satirlar.append({y, std::move(satir)});
+            y += kutu.satirlar.last().second.sonraki;
         }
         y += sonlu(p.altBosluk);
     }
@@ -243,8 +301,10 @@ public:
         const auto [ust, alt] = kenarCifti(plan.ust, plan.alt, m_duzen.kagit.height());
         m_sol = sol;
         m_genislik = m_duzen.kagit.width() - sol - sag;
-        m_ustBilgi = kutuDiz(plan.ustBilgi, m_genislik, m_duzen.kagit.height());
-        m_altBilgi = kutuDiz(plan.altBilgi, m_genislik, m_duzen.kagit.height());
+        m_ustBilgi = kutuDiz(plan.ustBilgi, m_genislik, m_duzen.kagit.height(), m_paragrafNo,
+                             SayfaKismi::ustBilgi);
+        m_altBilgi = kutuDiz(plan.altBilgi, m_genislik, m_duzen.kagit.height(), m_paragrafNo,
+                             SayfaKismi::altBilgi);
         m_ustBilgiY = std::clamp(sonlu(plan.ustBilgiKonumu), 0.0, m_duzen.kagit.height());
         m_altBilgiY = m_duzen.kagit.height() - sonlu(plan.altBilgiKonumu) - m_altBilgi.yukseklik;
         // The body starts below the header and ends above the footer; the
@@ -310,9 +370,11 @@ private:
             if (!n.ayirac.isEmpty())
                 metin += n.ayirac + QString::number(son);
             p.parcalar.append({metin, n.yazi, n.boyut, false});
-            const QList<Satir> satirlar = ParagrafDizgisi::diz(p, m_genislik);
+            QList<Satir> satirlar = ParagrafDizgisi::diz(p, m_genislik, m_paragrafNo++);
             if (satirlar.isEmpty())
                 continue;
+            for (SayfaSozcugu &w : satirlar.first().sozcukler)
+                w.kisim = SayfaKismi::altBilgi;
             // Centred, its line's foot at the footer's foot.
             m_sayfa = &m_duzen.sayfalar[i];
             const double alt = m_duzen.kagit.height() - sonlu(m_plan.altBilgiKonumu);
@@ -327,6 +389,12 @@ private:
             throw UdfHatasi(u"Belge PDF için çok uzun (sınır %1 sayfa)."_s.arg(sinir::pdfSayfa));
         m_duzen.sayfalar.append(DuzenSayfasi{});
         m_sayfa = &m_duzen.sayfalar.last();
+        // About as much as the page before held: the lists grow once at most.
+        if (m_duzen.sayfalar.size() > 1) {
+            const DuzenSayfasi &onceki = m_duzen.sayfalar[m_duzen.sayfalar.size() - 2];
+            m_sayfa->sozcukler.reserve(onceki.sozcukler.size() + 16);
+            m_sayfa->glifler.reserve(onceki.glifler.size() + 16);
+        }
         kutuKoy(m_ustBilgi, m_ustBilgiY);
         kutuKoy(m_altBilgi, m_altBilgiY);
         m_y = m_govdeUst;
@@ -349,6 +417,7 @@ private:
         }
         for (SayfaSozcugu s : satir.sozcukler) {
             s.taban += sol;
+            s.alan.translate(sol);
             m_sayfa->sozcukler.append(std::move(s));
         }
     }
@@ -379,7 +448,7 @@ private:
     void paragraf(const DuzenParagrafi &p)
     {
         m_y += sonlu(p.ustBosluk);
-        const QList<Satir> satirlar = ParagrafDizgisi::diz(p, m_genislik);
+        const QList<Satir> satirlar = ParagrafDizgisi::diz(p, m_genislik, m_paragrafNo++);
         // Swing adds a line's share of spacing below every line, the last too.
         for (const Satir &satir : satirlar) {
             yerAc(satir.yukseklik);
@@ -470,9 +539,10 @@ private:
             for (qsizetype h = 0; h < sutun; ++h) {
                 const double genislik = std::max(1.0, genislikler[h] - 2 * hucrePayi);
                 // A cell may run over many pages, up to what a document may have.
-                hucreler.append(h < satir.size()
-                                    ? kutuDiz(satir[h], genislik, sayfaBoyu * sinir::pdfSayfa)
-                                    : Kutu{});
+                hucreler.append(
+                    h < satir.size()
+                        ? kutuDiz(satir[h], genislik, sayfaBoyu * sinir::pdfSayfa, m_paragrafNo)
+                        : Kutu{});
                 ic = std::max(ic, hucreler.last().yukseklik);
                 if (!hucreler.last().satirlar.isEmpty())
                     ilkSatir =
@@ -579,6 +649,7 @@ private:
     bool m_bos = true; // nothing on the page's body yet
     bool m_numaralandi = false;
     bool m_planTamam = true;
+    int m_paragrafNo = 0; // the next paragraph's number
 };
 
 // A font at another size makes a new font engine: made once per font and

@@ -97,11 +97,19 @@ struct DuzenPlani {
     QList<DuzenOgesi> ogeler;
 };
 
-// A word on a page: its text and its baseline's start, for search and tests.
+// Where a word stands on its page.
+enum class SayfaKismi : quint8 { govde, ustBilgi, altBilgi };
+
+// A word on a page: its text and its baseline's start, for search, selection
+// and tests.
 struct SayfaSozcugu {
     QString metin;
     QPointF taban;
     double boyut = 12;
+    QRectF alan;       // its line's height across the word, in points
+    QString once;      // the white space the text has before it in its paragraph
+    int paragraf = -1; // tells the paragraphs (and cells) of a layout apart
+    SayfaKismi kisim = SayfaKismi::govde;
 };
 
 struct SayfaGorseli {
@@ -191,3 +199,7 @@ private:
 void sayfaCiz(QPainter &boyaci, const DuzenSayfasi &sayfa, double olcek = 1);
 
 } // namespace mirvane
+
+// Pages hold a word list each, grown word by word while laid out.
+Q_DECLARE_TYPEINFO(mirvane::SayfaSozcugu, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(mirvane::SayfaBolgesi, Q_RELOCATABLE_TYPE);
