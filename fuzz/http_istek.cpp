@@ -55,6 +55,24 @@ HttpSunucu &sunucu()
     return *s;
 }
 
+// libFuzzer's timer signal interrupts blocking calls; an interrupted connect
+// goes on in the background, so it is waited for, not failed.
+bool baglan(int soket, const sockaddr_in &adres)
+{
+    for (int deneme = 0; deneme < 100; ++deneme) {
+        if (::connect(soket, reinterpret_cast<const sockaddr *>(&adres), sizeof adres) == 0 ||
+            errno == EISCONN)
+            return true;
+        if (errno != EINTR && errno != EALREADY) {
+            std::fprintf(stderr, "connect: %s\n", std::strerror(errno));
+            return false;
+        }
+        pollfd p{soket, POLLOUT, 0};
+        ::poll(&p, 1, 50);
+    }
+    return false;
+}
+
 // Everything the server sends until it closes; absent when it does not close.
 std::optional<QByteArray> gonder(const QByteArray &girdi, quint16 port)
 {
@@ -76,15 +94,14 @@ std::optional<QByteArray> gonder(const QByteArray &girdi, quint16 port)
     adres.sin_family = AF_INET;
     adres.sin_port = htons(port);
     adres.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool baglandi = ::connect(soket, reinterpret_cast<sockaddr *>(&adres), sizeof adres) == 0;
-    if (!baglandi)
-        std::fprintf(stderr, "connect: %s\n", std::strerror(errno));
-    FUZZ_DENETLE(baglandi, "bağlanılamadı");
+    FUZZ_DENETLE(baglan(soket, adres), "bağlanılamadı");
     // Inputs are a few KiB: the socket takes them whole.
     qsizetype yazilan = 0;
     while (yazilan < girdi.size()) {
         const ssize_t n = ::send(soket, girdi.constData() + yazilan,
                                  std::size_t(girdi.size() - yazilan), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break; // the server closed early (a refused head): allowed
         yazilan += n;
@@ -101,6 +118,8 @@ std::optional<QByteArray> gonder(const QByteArray &girdi, quint16 port)
             continue;
         char tampon[16384];
         const ssize_t n = ::recv(soket, tampon, sizeof tampon, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             kapandi = true;
         else
