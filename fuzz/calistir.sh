@@ -36,13 +36,22 @@ if command -v ionice >/dev/null; then
     dusuk+=(ionice -c3)
 fi
 
+# Inputs may grow to 16 KB, or to the largest stored one: by default libFuzzer
+# keeps to the largest input of the corpus, which held card answers and
+# signature containers below the sizes that reach their deeper code.
+enUzun() {
+    local m
+    m=$(find "$klasor/korpus/$1" "$kok/fuzz/korpus/$1" -type f -printf '%s\n' | sort -n | tail -1)
+    echo $((${m:-0} > 16384 ? ${m:-0} : 16384))
+}
+
 basarisiz=()
 for h in "${hedefler[@]}"; do
     cmake --build "$klasor" --target "fuzz_$h"
     mkdir -p "$klasor/korpus/$h" "$kok/fuzz/bulgular/$h" "$kok/fuzz/korpus/$h"
     echo "== $h: $saniye s"
     if ! QT_QPA_PLATFORM=offscreen "${dusuk[@]}" "$klasor/fuzz/fuzz_$h" \
-        -max_total_time="$saniye" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -max_total_time="$saniye" -max_len="$(enUzun "$h")" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$kok/fuzz/bulgular/$h/" \
         "$klasor/korpus/$h" "$kok/fuzz/korpus/$h"; then
         basarisiz+=("$h")

@@ -14,6 +14,9 @@
 #include <arpa/inet.h>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -52,25 +55,53 @@ HttpSunucu &sunucu()
     return *s;
 }
 
+// libFuzzer's timer signal interrupts blocking calls; an interrupted connect
+// goes on in the background, so it is waited for, not failed.
+bool baglan(int soket, const sockaddr_in &adres)
+{
+    for (int deneme = 0; deneme < 100; ++deneme) {
+        if (::connect(soket, reinterpret_cast<const sockaddr *>(&adres), sizeof adres) == 0 ||
+            errno == EISCONN)
+            return true;
+        if (errno != EINTR && errno != EALREADY) {
+            std::fprintf(stderr, "connect: %s\n", std::strerror(errno));
+            return false;
+        }
+        pollfd p{soket, POLLOUT, 0};
+        ::poll(&p, 1, 50);
+    }
+    return false;
+}
+
 // Everything the server sends until it closes; absent when it does not close.
 std::optional<QByteArray> gonder(const QByteArray &girdi, quint16 port)
 {
     const int soket = ::socket(AF_INET, SOCK_STREAM, 0);
-    // Closed with a reset: otherwise thousands of connections a second leave
-    // their ports waiting, and the loopback runs out of ports to connect from.
+    // Closed with a reset where it can be. The client half-closes first, so
+    // its side of most connections still waits a minute after closing:
+    // connecting from another loopback address each time (127.0.0.2 to
+    // 127.0.0.254) gives every address its own ports, so a thousand
+    // connections a second do not use them up.
     const linger hemen{1, 0};
     ::setsockopt(soket, SOL_SOCKET, SO_LINGER, &hemen, sizeof hemen);
+    static quint32 sonKaynak = 0;
+    sonKaynak = sonKaynak % 253 + 1;
+    sockaddr_in kaynak{};
+    kaynak.sin_family = AF_INET;
+    kaynak.sin_addr.s_addr = htonl(INADDR_LOOPBACK + sonKaynak);
+    ::bind(soket, reinterpret_cast<sockaddr *>(&kaynak), sizeof kaynak);
     sockaddr_in adres{};
     adres.sin_family = AF_INET;
     adres.sin_port = htons(port);
     adres.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    FUZZ_DENETLE(::connect(soket, reinterpret_cast<sockaddr *>(&adres), sizeof adres) == 0,
-                 "bağlanılamadı");
+    FUZZ_DENETLE(baglan(soket, adres), "bağlanılamadı");
     // Inputs are a few KiB: the socket takes them whole.
     qsizetype yazilan = 0;
     while (yazilan < girdi.size()) {
         const ssize_t n = ::send(soket, girdi.constData() + yazilan,
                                  std::size_t(girdi.size() - yazilan), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break; // the server closed early (a refused head): allowed
         yazilan += n;
@@ -87,6 +118,8 @@ std::optional<QByteArray> gonder(const QByteArray &girdi, quint16 port)
             continue;
         char tampon[16384];
         const ssize_t n = ::recv(soket, tampon, sizeof tampon, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             kapandi = true;
         else
