@@ -137,14 +137,17 @@ QCoro::Task<> hazirla(QPointer<DosyaGorunumu> gorunum, QByteArray veri, QString 
 }
 
 // Reading the kind, extracting and decoding happen on a worker thread; only
-// the finished preview comes back.
+// the finished preview comes back, always on a later event-loop turn: a quick
+// worker would otherwise resume this inside the window's constructor.
 QCoro::Task<> onizlemeYap(QPointer<DosyaGorunumu> gorunum, QByteArray veri, QString ad,
                           std::function<void(std::shared_ptr<const HazirOnizleme>)> gelince)
 {
     std::shared_ptr<const HazirOnizleme> hazir =
         co_await QtConcurrent::run(onizlemeHazirla, std::move(veri), std::move(ad));
     if (gorunum)
-        gelince(std::move(hazir));
+        QMetaObject::invokeMethod(
+            gorunum, [gelince = std::move(gelince), hazir = std::move(hazir)] { gelince(hazir); },
+            Qt::QueuedConnection);
 }
 
 // Containers inside containers are previewed this deep, no deeper.
