@@ -9,7 +9,7 @@ derleme_paketleri=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev qcoro-qt6-dev libgl-dev
     qt6-qpa-plugins qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
     libzip-dev zlib1g-dev libgmp-dev nlohmann-json3-dev libxml2-dev libboost-dev libssl-dev
-    libpcsclite-dev libheif-dev fonts-liberation2
+    libpcsclite-dev libheif-dev libtiff-dev fonts-liberation2
     pcscd vsmartcard-vpcd
     libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
     chromium libnss3-tools

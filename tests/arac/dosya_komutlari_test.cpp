@@ -1,6 +1,9 @@
 #include "arac_yardim.h"
 #include "ortak/test_veri.h"
 
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
 using namespace Qt::StringLiterals;
 using namespace mirvane::test;
 using Anahtarlar = std::vector<std::string>;
@@ -39,6 +42,28 @@ TEST(AracDosya, OnizleAlanlari)
     EXPECT_EQ(s.satirlar[1]["liste"].size(), 6u);
     EXPECT_TRUE(s.satirlar[1]["not"].is_string());
     EXPECT_EQ(s.satirlar[2]["gorselSayisi"], 3);
+}
+
+TEST(AracDosya, KitaplikIletileriUcbirimeYazilmaz)
+{
+    // A TIFF cut off inside its header: libtiff reports it on stderr unless routed.
+    QTemporaryDir klasor;
+    const QString tiff = klasor.filePath(u"kesik.tif"_s);
+    QFile f(tiff);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromHex("4949" "2a00" "2328c8"));
+    f.close();
+
+    const AracSonucu sessiz = calistir({u"onizle"_s, tiff});
+    EXPECT_EQ(sessiz.kod, 0);
+    ASSERT_EQ(sessiz.satirlar.size(), 1u) << sessiz.cikti.toStdString();
+    EXPECT_EQ(sessiz.satirlar[0]["gorselSayisi"], 0);
+    EXPECT_EQ(sessiz.hataCiktisi, QString()) << sessiz.hataCiktisi.toStdString();
+
+    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+    ortam.insert(u"MIRVANE_QT_ILETILERI"_s, u"1"_s);
+    const AracSonucu acik = calistir({u"onizle"_s, tiff}, {}, ortam);
+    EXPECT_TRUE(acik.hataCiktisi.contains(u"TIFF"_s)) << acik.hataCiktisi.toStdString();
 }
 
 TEST(AracDosya, ImzaAlanlari)

@@ -248,7 +248,7 @@ TEST(Paket, DebBagimliliklariBulunurIcerigiKurulumunAynisidir)
 
     const QString bagimliliklar =
         surecCalistir(u"dpkg-deb"_s, {u"-f"_s, deb, u"Depends"_s}).cikti.trimmed();
-    for (const char *paket : {"libqt6widgets6", "libqt6svg6", "libqt6pdf6", "libzip4", "libheif1",
+    for (const char *paket : {"libqt6widgets6", "libqt6svg6", "libqt6pdf6", "libzip4", "libheif1", "libtiff6",
                               "libgmp10", "libqcoro6core0", "qt6-qpa-plugins", "libpcsclite1"})
         EXPECT_TRUE(bagimliliklar.contains(QString::fromLatin1(paket)))
             << paket << " yok: " << bagimliliklar.toStdString();
