@@ -1,7 +1,10 @@
 #pragma once
 
 // For targets whose code paints or decodes pictures (PDF output, previews):
-// a GUI application object on the offscreen platform.
+// a GUI application object on the offscreen platform, with Qt's and
+// libtiff's messages routed as the program routes them.
+#include "altyapi/qt_iletileri.h"
+
 #include <QGuiApplication>
 
 inline void fuzzQtGuiHazirla()
@@ -14,4 +17,5 @@ inline void fuzzQtGuiHazirla()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     new QGuiApplication(argc, argv);
+    mirvane::qtIletileriniSustur();
 }
