@@ -247,6 +247,10 @@ private:
     // Runs left empty go, while more than one remains; the uncovered text
     // before one moves on with the next.
     void bosObekleriAt(QList<JetonRef> &obekler);
+    // A file's runs may split a character's two UTF-16 halves; an edit that
+    // parts them leaves a half that UTF-8 cannot carry. Each such half
+    // becomes U+FFFD, so the text held is the text written.
+    void yarimKarakterleriOnar();
 
     // The tag with the attribute set (value) or removed (no value).
     static QString ozYaz(const QString &etiket, QStringView ad,

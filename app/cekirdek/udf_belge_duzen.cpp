@@ -265,6 +265,7 @@ Blok UdfBelge::paragraflarEkle(qsizetype konum, const QString &acilis, const QSt
     jetonlar.append(m_jetonlar.mid(konum));
     m_jetonlar = std::move(jetonlar);
     m_degisti = true;
+    yarimKarakterleriOnar();
     yapiKur();
 
     for (const Blok &blok : std::as_const(m_bloklar)) {
@@ -379,6 +380,43 @@ void UdfBelge::bosObekleriAt(QList<JetonRef> &obekler)
     }
 }
 
+void UdfBelge::yarimKarakterleriOnar()
+{
+    // The text in writing order, piece by piece; a pair may straddle pieces.
+    QList<QString *> parcalar;
+    for (const JetonRef &j : std::as_const(m_jetonlar)) {
+        if (j->obekMi())
+            parcalar << &j->araMetin << &j->obekMetni;
+    }
+    parcalar << &m_kuyruk;
+
+    QString *yuksekParca = nullptr; // where a high half waits for its low half
+    qsizetype yuksekSira = 0;
+    const auto yuksegiAt = [&] {
+        if (yuksekParca)
+            (*yuksekParca)[yuksekSira] = QChar::ReplacementCharacter;
+        yuksekParca = nullptr;
+    };
+    for (QString *parca : std::as_const(parcalar)) {
+        for (qsizetype i = 0; i < parca->size(); ++i) {
+            const QChar c = std::as_const(*parca)[i];
+            if (c.isHighSurrogate()) {
+                yuksegiAt();
+                yuksekParca = parca;
+                yuksekSira = i;
+            } else if (c.isLowSurrogate()) {
+                if (yuksekParca)
+                    yuksekParca = nullptr;
+                else
+                    (*parca)[i] = QChar::ReplacementCharacter;
+            } else {
+                yuksegiAt();
+            }
+        }
+    }
+    yuksegiAt();
+}
+
 void UdfBelge::degistir(Blok blok, const QString &metin)
 {
     const qsizetype no = blokNo(blok);
@@ -409,6 +447,7 @@ void UdfBelge::degistir(Blok blok, const QString &metin)
             R[k]->obekMetni = yeniMetinler[k];
         bosObekleriAt(R);
         m_degisti = true;
+        yarimKarakterleriOnar();
     }
     yapiKur();
 
@@ -484,6 +523,7 @@ void UdfBelge::sil(Blok blok)
             m_jetonlar.insert(bas + k, bos[k]);
     }
     m_degisti = true;
+    yarimKarakterleriOnar();
     yapiKur();
 }
 

@@ -603,3 +603,34 @@ TEST(UdfDuzen, DuzenlenenBelgeYazildigiGibiOkunur)
             << d.ad;
     }
 }
+
+TEST(UdfDuzen, AyrilanKarakterYarilariYazildigiGibiOkunur)
+{
+    // The runs split the emoji's two UTF-16 halves between the first two
+    // paragraphs. Together they are written back whole; a half an edit leaves
+    // alone becomes U+FFFD, which UTF-8 can carry.
+    const QString govde = u"<paragraph>"_s + obekEtiketi(0, 2) + u"</paragraph><paragraph>"_s +
+                          obekEtiketi(2, 3) + u"</paragraph><paragraph>"_s + obekEtiketi(5, 2) +
+                          u"</paragraph>"_s;
+    const QString yuksek(QChar(0xD83D)), alcak(QChar(0xDE00)), yedek(QChar::ReplacementCharacter);
+    const struct {
+        const char *ad;
+        std::function<void(UdfBelge &)> duzenle;
+        QString metinler;
+    } durumlar[] = {
+        {"başka paragraf", [](UdfBelge &b) { b.degistir(b.bloklar()[2], u"d"_s); },
+         u"a"_s + yuksek + u'|' + alcak + u"b|d"_s},
+        {"silme", [](UdfBelge &b) { b.sil(b.bloklar()[0]); }, yedek + u"b|c"_s},
+        {"araya paragraf", [](UdfBelge &b) { b.ekle(b.bloklar()[0], u"yeni"_s); },
+         u"a"_s + yedek + u"|yeni|"_s + yedek + u"b|c"_s},
+        {"metin", [](UdfBelge &b) { b.degistir(b.bloklar()[0], u"x"_s); },
+         u"x|"_s + yedek + u"b|c"_s},
+    };
+    for (const auto &d : durumlar) {
+        UdfBelge b = UdfBelge::ac(udfXml(u"a\U0001F600b\nc\n"_s, govde));
+        ASSERT_TRUE(b.duzenlenebilir()) << d.ad;
+        d.duzenle(b);
+        EXPECT_EQ(blokMetinleri(b), d.metinler) << d.ad;
+        yenidenOku(b);
+    }
+}
