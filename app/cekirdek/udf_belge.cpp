@@ -462,6 +462,7 @@ UdfBelge UdfBelge::xmldenKur(const QString &xml, QList<ZipGirdisi> girdiler,
     UdfBelge belge;
     belge.m_hamIcerik = xml.mid(p, q - p);
     belge.m_duzMetin = metinCoz(belge.m_hamIcerik);
+    belge.m_vekilVar = vekilIcerir(belge.m_duzMetin);
 
     const QRegularExpressionMatch elementsAcilis = elementsRe.match(xml, q);
     if (!elementsAcilis.hasMatch())

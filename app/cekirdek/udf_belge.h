@@ -251,6 +251,7 @@ private:
     // parts them leaves a half that UTF-8 cannot carry. Each such half
     // becomes U+FFFD, so the text held is the text written.
     void yarimKarakterleriOnar();
+    static bool vekilIcerir(QStringView metin);
 
     // The tag with the attribute set (value) or removed (no value).
     static QString ozYaz(const QString &etiket, QStringView ad,
@@ -268,6 +269,8 @@ private:
     QList<JetonRef> m_jetonlar;
     QString m_kuyruk;
     bool m_degisti = false;
+    // The text has held UTF-16 surrogates: only then can an edit part a pair.
+    bool m_vekilVar = false;
     bool m_duzenlenebilir = true;
     std::optional<QString> m_duzenlemeEngeli;
     std::shared_ptr<const Dugum> m_kok;

@@ -252,6 +252,7 @@ Blok UdfBelge::paragraflarEkle(qsizetype konum, const QString &acilis, const QSt
     QList<JetonRef> yeniler;
     yeniler.reserve(satirlar.size() * 3);
     for (const QString &satir : satirlar) {
+        m_vekilVar = m_vekilVar || vekilIcerir(satir);
         yeniler.append(std::make_shared<Jeton>(acilis, JTur::ac));
         yeniler.append(yeniObek(obek, satir + u'\n'));
         yeniler.append(std::make_shared<Jeton>(udf_ic::paragrafKapanisi.toString(), JTur::kapa));
@@ -380,16 +381,18 @@ void UdfBelge::bosObekleriAt(QList<JetonRef> &obekler)
     }
 }
 
+bool UdfBelge::vekilIcerir(QStringView metin)
+{
+    return std::any_of(metin.begin(), metin.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
 void UdfBelge::yarimKarakterleriOnar()
 {
+    // Walking every run costs as much as the rest of an edit; most documents
+    // never hold a surrogate.
+    if (!m_vekilVar)
+        return;
     // The text in writing order, piece by piece; a pair may straddle pieces.
-    QList<QString *> parcalar;
-    for (const JetonRef &j : std::as_const(m_jetonlar)) {
-        if (j->obekMi())
-            parcalar << &j->araMetin << &j->obekMetni;
-    }
-    parcalar << &m_kuyruk;
-
     QString *yuksekParca = nullptr; // where a high half waits for its low half
     qsizetype yuksekSira = 0;
     const auto yuksegiAt = [&] {
@@ -397,23 +400,34 @@ void UdfBelge::yarimKarakterleriOnar()
             (*yuksekParca)[yuksekSira] = QChar::ReplacementCharacter;
         yuksekParca = nullptr;
     };
-    for (QString *parca : std::as_const(parcalar)) {
-        for (qsizetype i = 0; i < parca->size(); ++i) {
-            const QChar c = std::as_const(*parca)[i];
+    const auto tara = [&](QString &parca) {
+        const QChar *p = parca.constData();
+        const qsizetype n = parca.size();
+        // Nearly every text has no halves at all: one look suffices.
+        if (!yuksekParca && std::none_of(p, p + n, [](QChar c) { return c.isSurrogate(); }))
+            return;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = std::as_const(parca)[i];
             if (c.isHighSurrogate()) {
                 yuksegiAt();
-                yuksekParca = parca;
+                yuksekParca = &parca;
                 yuksekSira = i;
             } else if (c.isLowSurrogate()) {
                 if (yuksekParca)
                     yuksekParca = nullptr;
                 else
-                    (*parca)[i] = QChar::ReplacementCharacter;
+                    parca[i] = QChar::ReplacementCharacter;
             } else {
                 yuksegiAt();
             }
         }
+    };
+    // Only runs hold text; the other tokens' texts are empty.
+    for (const JetonRef &j : std::as_const(m_jetonlar)) {
+        tara(j->araMetin);
+        tara(j->obekMetni);
     }
+    tara(m_kuyruk);
     yuksegiAt();
 }
 
@@ -423,6 +437,7 @@ void UdfBelge::degistir(Blok blok, const QString &metin)
     duzenDenetle(m_bloklar[no]);
     const std::shared_ptr<const Dugum> dugum = m_bloklar[no].dugum;
     QStringList satirlar = satirlaraBol(metin);
+    m_vekilVar = m_vekilVar || vekilIcerir(metin);
 
     QList<JetonRef> R = dugum->obekListesi;
     QString O;
