@@ -401,12 +401,10 @@ void UdfBelge::yarimKarakterleriOnar()
         yuksekParca = nullptr;
     };
     const auto tara = [&](QString &parca) {
-        const QChar *p = parca.constData();
-        const qsizetype n = parca.size();
         // Nearly every text has no halves at all: one look suffices.
-        if (!yuksekParca && std::none_of(p, p + n, [](QChar c) { return c.isSurrogate(); }))
+        if (!yuksekParca && !vekilIcerir(parca))
             return;
-        for (qsizetype i = 0; i < n; ++i) {
+        for (qsizetype i = 0; i < parca.size(); ++i) {
             const QChar c = std::as_const(parca)[i];
             if (c.isHighSurrogate()) {
                 yuksegiAt();
