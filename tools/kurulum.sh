@@ -14,6 +14,7 @@ derleme_paketleri=(
     libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
     chromium libnss3-tools
     librsvg2-bin dpkg-dev desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
+    lintian appstream
 )
 
 # Only fuzz/calistir.sh needs these: clang with libFuzzer and the sanitizer

@@ -19,6 +19,7 @@ namespace {
 
 const QString derleme = QStringLiteral(MIRVANE_DERLEME_KLASORU);
 const QString veri = QStringLiteral(MIRVANE_TEST_VERI);
+const QString kitaplik = QStringLiteral(MIRVANE_KITAPLIK_KLASORU) + u"/libapp.so"_s;
 const QList<int> pngBoyutlari = {16, 24, 32, 48, 64, 128, 256};
 
 QString arac(const char *ad, const char *paket)
@@ -63,9 +64,15 @@ QStringList kurulanlar(const QString &onEk = {})
     QStringList sonuc = {
         u"bin/mirvane"_s,
         u"bin/mirvane-arac"_s,
-        u"lib/mirvane/libapp.so"_s,
+        kitaplik,
         u"share/applications/mirvane.desktop"_s,
+        u"share/bash-completion/completions/mirvane-arac"_s,
+        u"share/doc/mirvane/changelog.gz"_s,
+        u"share/doc/mirvane/copyright"_s,
         u"share/icons/hicolor/scalable/apps/mirvane.svg"_s,
+        u"share/man/man1/mirvane-arac.1.gz"_s,
+        u"share/man/man1/mirvane.1.gz"_s,
+        u"share/metainfo/tr.com.mirvane.mirvane.metainfo.xml"_s,
         u"share/mime/packages/mirvane.xml"_s,
     };
     for (int boyut : pngBoyutlari)
@@ -92,8 +99,7 @@ TEST_F(KurulumTest, ProgramlarKitaplikSimgelerVeMasaustuDosyalariKurulurBaskaBir
 // and nothing of the build folder is written into them.
 TEST_F(KurulumTest, BaskaYereTasinanKurulumCalisir)
 {
-    for (const QString &program :
-         {u"bin/mirvane"_s, u"bin/mirvane-arac"_s, u"lib/mirvane/libapp.so"_s}) {
+    for (const QString &program : {u"bin/mirvane"_s, u"bin/mirvane-arac"_s, kitaplik}) {
         QFile dosya(yol(program));
         ASSERT_TRUE(dosya.open(QIODevice::ReadOnly));
         EXPECT_FALSE(dosya.readAll().contains(derleme.toUtf8())) << program.toStdString();
@@ -103,7 +109,7 @@ TEST_F(KurulumTest, BaskaYereTasinanKurulumCalisir)
     static const QRegularExpression yolKaydi(u"\\((?:RUNPATH|RPATH)\\).*\\[(.*)\\]"_s);
     const QRegularExpressionMatch eslesme = yolKaydi.match(elf.cikti);
     ASSERT_TRUE(eslesme.hasMatch()) << elf.cikti.toStdString();
-    EXPECT_EQ(eslesme.captured(1), u"$ORIGIN/../lib/mirvane"_s);
+    EXPECT_EQ(eslesme.captured(1), u"$ORIGIN/../"_s + QStringLiteral(MIRVANE_KITAPLIK_KLASORU));
 
     // A copy elsewhere, with the first prefix gone.
     QTemporaryDir baska;
@@ -114,7 +120,7 @@ TEST_F(KurulumTest, BaskaYereTasinanKurulumCalisir)
     QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
     ortam.remove(u"LD_LIBRARY_PATH"_s);
     const SurecSonucu ldd = surecCalistir(u"ldd"_s, {kopya + u"/bin/mirvane"_s}, ortam);
-    EXPECT_TRUE(ldd.cikti.contains(u"libapp.so => "_s + kopya + u"/bin/../lib/mirvane/libapp.so"_s))
+    EXPECT_TRUE(ldd.cikti.contains(u"libapp.so => "_s + kopya + u"/bin/../"_s + kitaplik))
         << ldd.cikti.toStdString();
 
     // The fonts come with the programs: a PDF made by the copied tool embeds them.
@@ -171,6 +177,70 @@ TEST_F(KurulumTest, MasaustuGirdisiGecerli)
     EXPECT_EQ(deger("Icon"), "mirvane");
     EXPECT_EQ(deger("Categories"), "Office;Viewer;");
     EXPECT_EQ(deger("MimeType"), "application/x-udf;application/x-imz;");
+}
+
+// Software centres list the program from its AppStream data.
+TEST_F(KurulumTest, AppStreamBilgisiGecerli)
+{
+    const QString appstreamcli = QStandardPaths::findExecutable(u"appstreamcli"_s);
+    if (appstreamcli.isEmpty())
+        GTEST_SKIP() << "appstreamcli yok: appstream paketini kurun (tools/kurulum.sh kurar).";
+    const SurecSonucu s =
+        surecCalistir(appstreamcli, {u"validate"_s, u"--no-net"_s, u"--explain"_s,
+                                     yol(u"share/metainfo/tr.com.mirvane.mirvane.metainfo.xml"_s)});
+    EXPECT_EQ(s.kod, 0) << (s.cikti + s.hata).toStdString();
+    // Errors fail the command; warnings are shown with "W:".
+    EXPECT_FALSE((s.cikti + s.hata).contains(u"\nW: "_s) || (s.cikti + s.hata).startsWith(u"W: "_s))
+        << s.cikti.toStdString();
+}
+
+// The manual pages say what the programs' own --help says, and bash offers
+// the subcommands, their options and the files each is meant for.
+TEST_F(KurulumTest, KilavuzSayfalariVeTamamlamaKurulur)
+{
+    const SurecSonucu yardim = surecCalistir(yol(u"bin/mirvane-arac"_s), {u"--help"_s});
+    ASSERT_EQ(yardim.kod, 0);
+    const SurecSonucu sayfa = surecCalistir(u"sh"_s, {u"-c"_s, u"gzip -dc \"$1\""_s, u"sh"_s,
+                                                      yol(u"share/man/man1/mirvane-arac.1.gz"_s)});
+    ASSERT_EQ(sayfa.kod, 0);
+    for (const char *ad :
+         {"udf", "tur", "onizle", "imza", "dogrula", "yaz", "pdf", "kart", "imzala"}) {
+        const QString komut = QString::fromUtf8(ad);
+        EXPECT_TRUE(yardim.cikti.contains(u"  "_s + komut + u' ')) << ad;
+        EXPECT_TRUE(sayfa.cikti.contains(u".B "_s + komut)) << ad;
+    }
+    const SurecSonucu surum = surecCalistir(yol(u"bin/mirvane"_s), {u"--version"_s});
+    EXPECT_EQ(surum.kod, 0);
+    EXPECT_TRUE(surum.cikti.startsWith(u"mirvane "_s)) << surum.cikti.toStdString();
+
+    QTemporaryDir klasor;
+    for (const char *ad : {"dilekce.udf", "rapor.pdf", "imzali.imz"}) {
+        QFile f(klasor.filePath(QString::fromUtf8(ad)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(klasor.path()).mkdir(u"alt"_s));
+    const struct {
+        const char *satir; // the words typed so far; the last one is completed
+        const char *beklenen;
+    } durumlar[] = {
+        {"mirvane-arac pd", "pdf"},
+        {"mirvane-arac do", "dogrula"},
+        {"mirvane-arac imzala --", "--gunluk --klasor --pin-yenilendi"},
+        {"mirvane-arac pdf ", "alt dilekce.udf"},
+        {"mirvane-arac dogrula ", "alt dilekce.udf imzali.imz"},
+        {"mirvane-arac tur ", "alt dilekce.udf imzali.imz rapor.pdf"},
+        {"mirvane-arac pdf --klasor ", "alt"},
+    };
+    const QString betik = yol(u"share/bash-completion/completions/mirvane-arac"_s);
+    for (const auto &d : durumlar) {
+        const QString komut =
+            u"shopt -s extglob; source \"$1\"; cd \"$2\"; read -ra COMP_WORDS <<< \"$3\"; "
+            u"[[ \"$3\" == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+            u"_mirvane_arac; printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '"_s;
+        const SurecSonucu s = surecCalistir(u"bash"_s, {u"-c"_s, komut, u"bash"_s, betik,
+                                                        klasor.path(), QString::fromUtf8(d.satir)});
+        EXPECT_EQ(s.cikti.trimmed().toStdString(), d.beklenen) << d.satir << s.hata.toStdString();
+    }
 }
 
 // The kinds are recognised by name and, where a file has no known name, by
@@ -248,8 +318,9 @@ TEST(Paket, DebBagimliliklariBulunurIcerigiKurulumunAynisidir)
 
     const QString bagimliliklar =
         surecCalistir(u"dpkg-deb"_s, {u"-f"_s, deb, u"Depends"_s}).cikti.trimmed();
-    for (const char *paket : {"libqt6widgets6", "libqt6svg6", "libqt6pdf6", "libzip4", "libheif1", "libtiff6",
-                              "libgmp10", "libqcoro6core0", "qt6-qpa-plugins", "libpcsclite1"})
+    for (const char *paket :
+         {"libqt6widgets6", "libqt6svg6", "libqt6pdf6", "libzip4", "libheif1", "libtiff6",
+          "libgmp10", "libqcoro6core0", "qt6-qpa-plugins", "libpcsclite1"})
         EXPECT_TRUE(bagimliliklar.contains(QString::fromLatin1(paket)))
             << paket << " yok: " << bagimliliklar.toStdString();
 
@@ -260,6 +331,16 @@ TEST(Paket, DebBagimliliklariBulunurIcerigiKurulumunAynisidir)
     const SurecSonucu tur = surecCalistir(acilan.filePath(u"usr/bin/mirvane-arac"_s),
                                           {u"tur"_s, veri + u"/udf/basit.udf"_s});
     EXPECT_TRUE(tur.cikti.contains(u"\"tur\":\"udf\""_s)) << (tur.cikti + tur.hata).toStdString();
+
+    // Debian's own checks, where they are installed (tools/kurulum.sh installs
+    // them): informational tags may stay, nothing else.
+    const QString lintian = QStandardPaths::findExecutable(u"lintian"_s);
+    if (!lintian.isEmpty()) {
+        const SurecSonucu denetim =
+            surecCalistir(lintian, {u"--fail-on"_s, u"error,warning"_s, deb},
+                          QProcessEnvironment::systemEnvironment(), 600000);
+        EXPECT_EQ(denetim.kod, 0) << (denetim.cikti + denetim.hata).toStdString();
+    }
 
     const SurecSonucu deneme = surecCalistir(u"apt-get"_s, {u"install"_s, u"-s"_s, deb});
     EXPECT_EQ(deneme.kod, 0) << (deneme.cikti + deneme.hata).toStdString();
@@ -273,8 +354,10 @@ TEST(Paket, DebBagimliliklariBulunurIcerigiKurulumunAynisidir)
         surecCalistir(u"apt-get"_s, {u"install"_s, u"-y"_s, deb}, ortam, 600000);
     ASSERT_EQ(kur.kod, 0) << (kur.cikti + kur.hata).toStdString();
     EXPECT_TRUE(QFile::exists(u"/usr/share/mime/application/x-udf.xml"_s)); // the trigger ran
+    // No maintainer scripts and no conffiles: a plain remove leaves nothing,
+    // not even a package record in the "rc" state.
     const SurecSonucu kaldir =
-        surecCalistir(u"apt-get"_s, {u"purge"_s, u"-y"_s, u"mirvane"_s}, ortam, 600000);
+        surecCalistir(u"apt-get"_s, {u"remove"_s, u"-y"_s, u"mirvane"_s}, ortam, 600000);
     EXPECT_EQ(kaldir.kod, 0) << (kaldir.cikti + kaldir.hata).toStdString();
     EXPECT_FALSE(QFile::exists(u"/usr/bin/mirvane"_s));
     EXPECT_FALSE(QFile::exists(u"/usr/share/mime/application/x-udf.xml"_s));
